@@ -1,0 +1,96 @@
+#include "app/Cli.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/ProgressCommand.h"
+#include "app/Runner.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: shiftbot [--headless] [options]\n"
+    "       shiftbot progress dump|get KEY|set KEY int|float VALUE|reset --yes [--store PATH]\n"
+    "options:\n"
+    "  --headless          run without a window, with a fixed frame time, logging to stderr\n"
+    "  --seconds S         stop after S simulated seconds\n"
+    "  --scene NAME|INDEX  start at that scene (default: position 0)\n"
+    "  --seed N            seed the random source, so the run repeats exactly\n"
+    "  --store PATH        the progress store file (else $SHIFTBOT_STORE, else\n"
+    "                      $XDG_DATA_HOME/shiftbot/progress.sqlite3)\n"
+    "  --fps N             frames per simulated second when headless (default 60)\n"
+    "  --script FILE       run a scenario script (see README)\n"
+    "  --autopilot         let the game play itself; --autopilot-next goes on to the next level\n";
+
+template <class T>
+bool parseNumber(const std::string& s, T& v) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc{} && p == s.data() + s.size();
+}
+
+}  // namespace
+
+int runCli(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "progress") {
+    return runProgressCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                              std::cerr);
+  }
+  RunOptions o;
+  auto bad = [](const std::string& msg) {
+    std::cerr << "error: " << msg << "\n" << kUsage;
+    return 2;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--autopilot-next") {
+      o.autopilot = o.autopilotNext = true;
+    } else if (a == "--seconds") {
+      if (!value(v) || !parseNumber(v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0)
+        return bad("--seconds needs a number of seconds");
+    } else if (a == "--fps") {
+      if (!value(v) || !parseNumber(v, o.fps) || !std::isfinite(o.fps) || o.fps < 1 || o.fps > 1000)
+        return bad("--fps needs a number from 1 to 1000");
+    } else if (a == "--seed") {
+      uint64_t s;
+      if (!value(v) || !parseNumber(v, s)) return bad("--seed needs a whole number");
+      o.seed = s;
+    } else if (a == "--scene") {
+      if (!value(v) || v.empty()) return bad("--scene needs a scene name or list position");
+      o.scene = v;
+    } else if (a == "--store") {
+      if (!value(v) || v.empty()) return bad("--store needs a path");
+      o.store = v;
+    } else if (a == "--script") {
+      if (!value(v) || v.empty()) return bad("--script needs a file");
+      o.script = v;
+    } else {
+      return bad("unknown option '" + a + "'");
+    }
+  }
+  if (!o.headless) {
+    std::cerr << "shiftbot: this build has no window client yet; play headless:\n"
+                 "  shiftbot --headless [--scene Gameplay] [--autopilot] [--seconds S]\n";
+    return 2;
+  }
+  return runGame(o, std::cout, std::cerr);
+}
+
+}  // namespace app

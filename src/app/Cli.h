@@ -1,0 +1,4 @@
+#pragma once
+namespace app {
+int runCli(int argc, char** argv);
+}

@@ -1,0 +1,117 @@
+#include "app/Runner.h"
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "app/Scenario.h"
+#include "app/StorePath.h"
+#include "content/SceneList.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/SqliteKeyValueBackend.h"
+#include "progress/ProgressStore.h"
+
+namespace app {
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void onSignal(int) { g_interrupted = 1; }
+
+void openStore(const RunOptions& o) {
+  auto path = StorePath::resolve(o.store);
+  if (!path) {
+    engine::log::error(
+        "No place for the progress store (no HOME, XDG_DATA_HOME or SHIFTBOT_STORE); progress "
+        "is kept in memory only.");
+    ProgressStore::install(nullptr);
+    return;
+  }
+  ProgressStore::install(std::make_unique<engine::SqliteKeyValueBackend>(*path));
+}
+
+int sceneFromOption(const engine::Engine& e, const std::string& scene, std::ostream& err) {
+  if (scene.empty()) return 0;
+  int index = e.sceneIndex(scene);
+  if (index >= 0) return index;
+  char* end = nullptr;
+  long n = std::strtol(scene.c_str(), &end, 10);
+  if (end && *end == '\0' && n >= 0 && n < e.sceneCount()) return static_cast<int>(n);
+  err << "error: no scene '" << scene << "'; the scene list is:";
+  for (int i = 0; i < e.sceneCount(); ++i) err << " " << i << "=" << e.sceneName(i);
+  err << "\n";
+  return -1;
+}
+
+}  // namespace
+
+int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
+  ParsedScenario scenario;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script);
+    if (!in) {
+      err << "error: cannot read script " << o.script << "\n";
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    scenario = parseScenario(text.str(), o.script);
+    if (!scenario.errors.empty()) {
+      for (const std::string& e : scenario.errors) err << e << "\n";
+      return 2;
+    }
+  }
+
+  std::vector<std::string> logLines;
+  int listener = engine::addLogListener(
+      [&](const engine::LogLine& l) { logLines.push_back(l.text); });
+
+  openStore(o);
+  int status = 0;
+  {
+    engine::Engine eng;
+    uint64_t seed = o.seed ? *o.seed : std::random_device{}();
+    eng.random().setSeed(seed);
+    content::registerScenes(eng);
+    int first = sceneFromOption(eng, o.scene, err);
+    if (first < 0) {
+      engine::removeLogListener(listener);
+      return 2;
+    }
+    engine::log::info("Seed " + std::to_string(seed) + "; starting at scene " +
+                      std::to_string(first) + " \"" + eng.sceneName(first) + "\".");
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    const float dt = 1.f / o.fps;
+    long long framesRun = 0;
+    const long long frameLimit =
+        o.seconds >= 0 ? static_cast<long long>(o.seconds * o.fps + 0.5) : -1;
+    auto done = [&] {
+      return g_interrupted || eng.quitRequested || (frameLimit >= 0 && framesRun >= frameLimit);
+    };
+    auto runFrames = [&](int n) {
+      for (int i = 0; i < n && !done(); ++i) {
+        eng.frame(dt);
+        ++framesRun;
+      }
+    };
+
+    eng.loadSceneNow(first);
+    if (!o.script.empty()) {
+      ScenarioContext ctx{eng, runFrames, o.fps, out, &logLines};
+      status = runScenario(scenario, o.script, ctx, err);
+      // With --seconds the run goes on to that time after the script.
+      if (status == 0 && frameLimit > framesRun) runFrames(static_cast<int>(frameLimit - framesRun));
+    } else {
+      while (!done()) runFrames(1);
+    }
+    if (g_interrupted) engine::log::info("Interrupted; progress is saved.");
+  }
+  engine::removeLogListener(listener);
+  return status;
+}
+
+}  // namespace app

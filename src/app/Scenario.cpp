@@ -1,0 +1,318 @@
+#include "app/Scenario.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "app/StoreDump.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "progress/ProgressStore.h"
+
+namespace app {
+namespace {
+
+bool parseFloat(const std::string& s, float& v) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, v);
+  return ec == std::errc{} && p == e && std::isfinite(v);
+}
+
+bool parseInt(const std::string& s, long long& v) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, v);
+  return ec == std::errc{} && p == e;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string validateNumber(const ScenarioLine& l, size_t at, bool whole) {
+  if (l.words.size() <= at) return "";
+  if (whole) {
+    long long v;
+    if (!parseInt(l.words[at], v) || v < 0) return "expects a whole number, got " + quoted(l.words[at]);
+  } else {
+    float v;
+    if (!parseFloat(l.words[at], v) || v < 0) return "expects a number of seconds, got " + quoted(l.words[at]);
+  }
+  return "";
+}
+
+void dumpTree(std::ostream& out, const engine::Transform& t, int depth) {
+  const engine::GameObject& g = t.gameObject();
+  out << std::string(depth * 2, ' ') << g.name << (g.activeSelf() ? "" : " (inactive)");
+  if (auto* text = g.getComponent<engine::Text>()) out << " text=" << quoted(text->text);
+  out << "\n";
+  for (engine::Transform* c : t.children()) dumpTree(out, *c, depth + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> tokenize(const std::string& line, bool& ok) {
+  std::vector<std::string> words;
+  ok = true;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size()) break;
+    if (line[i] == '#') break;
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+          w += line[i + 1];
+          i += 2;
+          continue;
+        }
+        if (line[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        w += line[i++];
+      }
+      if (!closed) ok = false;
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+    }
+    words.push_back(std::move(w));
+  }
+  return words;
+}
+
+bool parseKeyCode(const std::string& word, int& code) {
+  long long v;
+  if (parseInt(word, v)) {
+    if (v < 0 || v >= engine::key::kCount) return false;
+    code = static_cast<int>(v);
+    return true;
+  }
+  std::string w;
+  for (char c : word) w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z') {
+    code = w[0];
+    return true;
+  }
+  static const std::pair<const char*, int> names[] = {
+      {"space", engine::key::Space},         {"escape", engine::key::Escape},
+      {"return", engine::key::Return},       {"enter", engine::key::Return},
+      {"tab", engine::key::Tab},             {"up", engine::key::UpArrow},
+      {"down", engine::key::DownArrow},      {"left", engine::key::LeftArrow},
+      {"right", engine::key::RightArrow},    {"shift", engine::key::LeftShift},
+      {"control", engine::key::LeftControl}, {"mouse0", engine::key::Mouse0},
+  };
+  for (auto& [n, c] : names)
+    if (w == n) {
+      code = c;
+      return true;
+    }
+  return false;
+}
+
+ScenarioCommands& ScenarioCommands::instance() {
+  static ScenarioCommands c;
+  return c;
+}
+
+void ScenarioCommands::add(ScenarioCommand cmd) { commands_[cmd.name] = std::move(cmd); }
+
+const ScenarioCommand* ScenarioCommands::find(const std::vector<std::string>& words,
+                                              int& nameWords) const {
+  if (words.empty()) return nullptr;
+  if (words.size() >= 2) {
+    auto it = commands_.find(words[0] + " " + words[1]);
+    if (it != commands_.end()) {
+      nameWords = 2;
+      return &it->second;
+    }
+  }
+  auto it = commands_.find(words[0]);
+  if (it == commands_.end()) return nullptr;
+  nameWords = 1;
+  return &it->second;
+}
+
+std::vector<std::string> ScenarioCommands::usages() const {
+  std::vector<std::string> u;
+  for (auto& [n, c] : commands_) u.push_back(c.usage);
+  return u;
+}
+
+ScenarioCommands::ScenarioCommands() {
+  add({"seconds", 1, 1, "seconds S", [](ScenarioContext& c, const ScenarioLine& l) {
+         float s = 0;
+         parseFloat(l.words[1], s);
+         c.runFrames(static_cast<int>(std::lround(s * c.fps)));
+         return std::string();
+       },
+       [](const ScenarioLine& l) { return validateNumber(l, 1, false); }});
+  add({"frames", 1, 1, "frames N", [](ScenarioContext& c, const ScenarioLine& l) {
+         long long n = 0;
+         parseInt(l.words[1], n);
+         c.runFrames(static_cast<int>(n));
+         return std::string();
+       },
+       [](const ScenarioLine& l) { return validateNumber(l, 1, true); }});
+  auto keyValidate = [](const ScenarioLine& l) {
+    int code;
+    return parseKeyCode(l.words[2], code) ? std::string() : "unknown key " + quoted(l.words[2]);
+  };
+  add({"key down", 1, 1, "key down CODE", [](ScenarioContext& c, const ScenarioLine& l) {
+         int code = 0;
+         parseKeyCode(l.words[2], code);
+         c.engine.input().setKey(code, true);
+         return std::string();
+       },
+       keyValidate});
+  add({"key up", 1, 1, "key up CODE", [](ScenarioContext& c, const ScenarioLine& l) {
+         int code = 0;
+         parseKeyCode(l.words[2], code);
+         c.engine.input().setKey(code, false);
+         return std::string();
+       },
+       keyValidate});
+  add({"axis", 2, 2, "axis NAME VALUE",
+       [](ScenarioContext& c, const ScenarioLine& l) {
+         float v = 0;
+         parseFloat(l.words[2], v);
+         c.engine.input().setAxis(l.words[1], v);
+         return std::string();
+       },
+       [](const ScenarioLine& l) {
+         float v;
+         return parseFloat(l.words[2], v) ? std::string() : "expects a number, got " + quoted(l.words[2]);
+       }});
+  add({"click", 1, 1, "click PATH", [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         engine::GameObject* g = c.engine.find(l.words[1]);
+         if (!g) return "no object at " + l.words[1];
+         auto* b = g->getComponent<engine::Button>();
+         if (!b) return l.words[1] + " is not a button";
+         if (!b->press()) {
+           c.out << "click " << l.words[1] << ": not pressed (inactive or not interactable)\n";
+         }
+         return "";
+       }, {}});
+  add({"expect store", 2, 2, "expect store KEY VALUE",
+       [](ScenarioContext&, const ScenarioLine& l) -> std::string {
+         const ProgressStore& st = ProgressStore::current();
+         const std::string& key = l.words[2];
+         std::string actual = storeValueText(st, key);
+         if (actual.empty()) return "expected " + l.words[3] + ", got no value";
+         float want, got;
+         if (actual == l.words[3] ||
+             (parseFloat(l.words[3], want) && parseFloat(actual, got) && std::fabs(want - got) < 1e-4f))
+           return "";
+         return "expected " + l.words[3] + ", got " + actual;
+       }, {}});
+  add({"expect active", 2, 2, "expect active PATH true|false",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         engine::GameObject* g = c.engine.find(l.words[2]);
+         bool actual = g && g->activeInHierarchy();
+         bool want = l.words[3] == "true";
+         if (actual == want) return "";
+         return std::string("expected ") + (want ? "true" : "false") + ", got " +
+                (g ? (actual ? "true" : "false") : "no object");
+       },
+       [](const ScenarioLine& l) {
+         return l.words[3] == "true" || l.words[3] == "false" ? std::string()
+                                                              : "expects true or false";
+       }});
+  add({"expect text", 2, -1, "expect text PATH TEXT",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         engine::GameObject* g = c.engine.find(l.words[2]);
+         if (!g) return "no object at " + l.words[2];
+         auto* t = g->getComponent<engine::Text>();
+         if (!t) return l.words[2] + " has no text";
+         if (t->text == l.words[3]) return "";
+         return "expected " + quoted(l.words[3]) + ", got " + quoted(t->text);
+       }, {}});
+  add({"expect log", 1, -1, "expect log TEXT",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         if (c.logLines)
+           for (const std::string& line : *c.logLines)
+             if (line.find(l.words[2]) != std::string::npos) return "";
+         return "expected a log line containing " + quoted(l.words[2]) + ", found none";
+       }, {}});
+  add({"dump store", 0, 0, "dump store", [](ScenarioContext& c, const ScenarioLine&) {
+         c.out << storeJson(ProgressStore::current()) << "\n";
+         return std::string();
+       }, {}});
+  add({"dump tree", 0, 0, "dump tree", [](ScenarioContext& c, const ScenarioLine&) {
+         for (engine::Transform* r : c.engine.roots()) dumpTree(c.out, *r, 0);
+         return std::string();
+       }, {}});
+}
+
+ParsedScenario parseScenario(const std::string& text, const std::string& fileName) {
+  ParsedScenario p;
+  std::istringstream in(text);
+  std::string raw;
+  int n = 0;
+  while (std::getline(in, raw)) {
+    ++n;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    bool ok = true;
+    ScenarioLine line{n, raw, tokenize(raw, ok)};
+    auto where = fileName + ":" + std::to_string(n) + ": ";
+    if (!ok) {
+      p.errors.push_back(where + "unclosed quote");
+      continue;
+    }
+    if (line.words.empty()) continue;
+    int nameWords = 0;
+    const ScenarioCommand* cmd = ScenarioCommands::instance().find(line.words, nameWords);
+    if (!cmd) {
+      p.errors.push_back(where + "unknown command " + quoted(line.words[0]));
+      continue;
+    }
+    int args = static_cast<int>(line.words.size()) - nameWords;
+    if (cmd->maxArgs < 0 && args > cmd->minArgs) {
+      // The last argument is the rest of the line, as written.
+      std::vector<std::string> w(line.words.begin(), line.words.begin() + nameWords + cmd->minArgs - 1);
+      std::string rest;
+      for (size_t i = nameWords + cmd->minArgs - 1; i < line.words.size(); ++i)
+        rest += (rest.empty() ? "" : " ") + line.words[i];
+      w.push_back(rest);
+      line.words = std::move(w);
+      args = cmd->minArgs;
+    }
+    if (args < cmd->minArgs || (cmd->maxArgs >= 0 && args > cmd->maxArgs)) {
+      p.errors.push_back(where + "malformed line, expected: " + cmd->usage);
+      continue;
+    }
+    if (cmd->validate) {
+      std::string e = cmd->validate(line);
+      if (!e.empty()) {
+        p.errors.push_back(where + cmd->name + " " + e);
+        continue;
+      }
+    }
+    p.lines.push_back(std::move(line));
+  }
+  return p;
+}
+
+int runScenario(const ParsedScenario& s, const std::string& fileName, ScenarioContext& ctx,
+                std::ostream& err) {
+  for (const ScenarioLine& line : s.lines) {
+    int nameWords = 0;
+    const ScenarioCommand* cmd = ScenarioCommands::instance().find(line.words, nameWords);
+    std::string failure = cmd->run(ctx, line);
+    if (!failure.empty()) {
+      err << fileName << ":" << line.number << ": " << cmd->name << ": " << failure << "\n";
+      return 1;
+    }
+    if (ctx.engine.quitRequested) break;
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,87 @@
+#pragma once
+// Scenario scripts: plain text, one command a line, '#' starts a comment. A scenario reads like
+// a session of play and is both an acceptance test and a bug report:
+//   seconds 2.5            run frames for that much simulated time
+//   frames 10
+//   key down 97            hold a key by code (or by name: a, space, ...)
+//   key up 97
+//   axis Horizontal 0.5
+//   click Canvas/Pause     press the button there, as a finger would
+//   expect store TotalCoins 120
+//   expect active Canvas/CompletePanel true
+//   expect text Canvas/Score/Text "120/3500"
+//   expect log Level Started
+//   dump store | dump tree
+// Arguments with spaces go in double quotes; the last argument of `expect text` and `expect
+// log` is the rest of the line. Every line is checked before anything runs.
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+struct ScenarioLine {
+  int number = 0;
+  std::string text;               // as written, for messages
+  std::vector<std::string> words;  // tokens; quotes removed
+};
+
+struct ScenarioContext;
+
+// What a command does when its line runs. Returns an empty string when it went well, else what
+// went wrong ("expected 3, got 2").
+using ScenarioAction = std::function<std::string(ScenarioContext&, const ScenarioLine&)>;
+
+struct ScenarioCommand {
+  std::string name;   // one or two words: "seconds", "expect store"
+  int minArgs = 0;    // words after the name
+  int maxArgs = 0;    // -1: the rest of the line is one argument
+  std::string usage;
+  ScenarioAction run;
+  // Optional check at parse time; returns an error message or "".
+  std::function<std::string(const ScenarioLine&)> validate;
+};
+
+struct ScenarioContext {
+  engine::Engine& engine;
+  std::function<void(int frames)> runFrames;  // advances the game
+  float fps = 60;
+  std::ostream& out;
+  const std::vector<std::string>* logLines = nullptr;  // every line logged so far
+};
+
+class ScenarioCommands {
+ public:
+  static ScenarioCommands& instance();
+  void add(ScenarioCommand cmd);
+  const ScenarioCommand* find(const std::vector<std::string>& words, int& nameWords) const;
+  std::vector<std::string> usages() const;
+
+ private:
+  ScenarioCommands();
+  std::map<std::string, ScenarioCommand> commands_;
+};
+
+struct ParsedScenario {
+  std::vector<ScenarioLine> lines;
+  std::vector<std::string> errors;  // "file:3: unknown command 'jump'"
+};
+
+ParsedScenario parseScenario(const std::string& text, const std::string& fileName);
+std::vector<std::string> tokenize(const std::string& line, bool& ok);
+
+// Runs every line; stops at the first unmet expectation. Returns 0, or 1 with the failure
+// reported on `err` as "file:LINE: command: what".
+int runScenario(const ParsedScenario& s, const std::string& fileName, ScenarioContext& ctx,
+                std::ostream& err);
+
+// Parses an integer key code or a key name ("a", "space", "v").
+bool parseKeyCode(const std::string& word, int& code);
+
+}  // namespace app

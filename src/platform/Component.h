@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+
+#include "platform/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Engine;
+
+// Something attached to a scene object. Copies (made by instantiate) start detached; the
+// engine attaches them to the copy of the owner.
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& o) : Object(o) {}
+  Component& operator=(const Component&) = delete;
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  Engine& engine() const;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  using Cloner = std::unique_ptr<Component> (*)(const Component&);
+  GameObject* owner_ = nullptr;
+  Cloner cloner_ = nullptr;
+  bool destroyPending_ = false;
+};
+
+}  // namespace engine

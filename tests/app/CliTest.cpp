@@ -1,0 +1,127 @@
+// The game binary as a person runs it: headless runs, scenario scripts, the progress command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/Process.h"
+
+using testsupport::readFile;
+using testsupport::runProcess;
+using testsupport::runShiftbot;
+using testsupport::TempDir;
+
+namespace {
+
+TEST(CliTest, ProgressSetThenGetInANewProcessAndReadableBySqlite) {
+  TempDir dir;
+  std::string store = dir.file("save.sqlite3");
+  auto set = runShiftbot({"progress", "set", "TotalCoins", "int", "123", "--store", store});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  auto get = runShiftbot({"progress", "get", "TotalCoins", "--store", store});
+  ASSERT_EQ(get.exitCode, 0) << get.err;
+  EXPECT_EQ(get.out, "123\n");
+  if (std::filesystem::exists("/usr/bin/sqlite3")) {
+    auto q = runProcess(
+        {"/usr/bin/sqlite3", store, "SELECT type, value FROM progress WHERE key='TotalCoins'"});
+    EXPECT_EQ(q.exitCode, 0) << q.err;
+    EXPECT_EQ(q.out, "int|123\n");
+  }
+}
+
+TEST(CliTest, HeadlessRunMovesAGarbageStoreAsideAndKeepsItsBytes) {
+  TempDir dir;
+  const std::string garbage = "this is not a database\x01\x02\x03";
+  std::string store = dir.write("progress.sqlite3", garbage);
+  auto r = runShiftbot({"--headless", "--seconds", "2", "--store", store, "--seed", "1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string moved;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+    std::string name = e.path().filename().string();
+    if (name.find("not-a-store") != std::string::npos) moved = e.path().string();
+  }
+  ASSERT_FALSE(moved.empty()) << r.err;
+  EXPECT_EQ(readFile(moved), garbage);
+  // One error line names both paths.
+  bool named = false;
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("error:", 0) == 0 && line.find(store) != std::string::npos &&
+        line.find(moved) != std::string::npos)
+      named = true;
+  EXPECT_TRUE(named) << r.err;
+  // The fresh store at the old path works.
+  auto set = runShiftbot({"progress", "set", "Mode", "int", "2", "--store", store});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+}
+
+TEST(CliTest, ScenarioWithAFailingExpectExitsOneAndNamesTheLine) {
+  TempDir dir;
+  std::string script = dir.write("s.txt",
+                                 "# a comment\n"
+                                 "seconds 0.5\n"
+                                 "expect store TotalCoins 5\n"
+                                 "seconds 1\n");
+  auto r = runShiftbot(
+      {"--headless", "--script", script, "--store", dir.file("p.sqlite3"), "--seed", "3"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find(script + ":3: expect store: expected 5, got no value"), std::string::npos)
+      << r.err;
+}
+
+TEST(CliTest, MalformedScriptIsRejectedBeforeAnythingRuns) {
+  TempDir dir;
+  std::string script = dir.write("s.txt",
+                                 "seconds 1\n"
+                                 "jump high\n"
+                                 "seconds lots\n"
+                                 "key down notakey\n"
+                                 "expect active A maybe\n");
+  auto r = runShiftbot({"--headless", "--script", script, "--store", dir.file("p.sqlite3")});
+  EXPECT_EQ(r.exitCode, 2);
+  for (const char* line : {":2: unknown command", ":3: seconds", ":4: key down", ":5: expect active"})
+    EXPECT_NE(r.err.find(script + line), std::string::npos) << line << "\n" << r.err;
+  // Nothing ran: not even the first scene started.
+  EXPECT_EQ(r.err.find("placeholder"), std::string::npos) << r.err;
+}
+
+TEST(CliTest, HeadlessWalksTheSceneListAndStartsAtAChosenScene) {
+  TempDir dir;
+  std::string store = dir.file("p.sqlite3");
+  auto all = runShiftbot({"--headless", "--seconds", "3", "--store", store, "--seed", "1"});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_NE(all.err.find("Scene 'ConsentSplash'"), std::string::npos) << all.err;
+  EXPECT_NE(all.err.find("Scene 'Toolkit_MainMenu'"), std::string::npos) << all.err;
+
+  auto byName = runShiftbot({"--headless", "--seconds", "0.1", "--scene", "Gameplay", "--store", store});
+  EXPECT_NE(byName.err.find("scene 3 \"Gameplay\""), std::string::npos) << byName.err;
+  auto byIndex = runShiftbot({"--headless", "--seconds", "0.1", "--scene", "2", "--store", store});
+  EXPECT_NE(byIndex.err.find("scene 2 \"Toolkit_MainMenu\""), std::string::npos) << byIndex.err;
+  auto unknown = runShiftbot({"--headless", "--scene", "Moon", "--store", store});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("no scene 'Moon'"), std::string::npos);
+}
+
+TEST(CliTest, SeededRunsPrintTheSameLog) {
+  TempDir dir;
+  auto a = runShiftbot({"--headless", "--seconds", "3", "--seed", "7", "--store", dir.file("a")});
+  auto b = runShiftbot({"--headless", "--seconds", "3", "--seed", "7", "--store", dir.file("b")});
+  ASSERT_EQ(a.exitCode, 0);
+  EXPECT_FALSE(a.err.empty());
+  EXPECT_EQ(a.err, b.err);
+}
+
+TEST(CliTest, BadOptionsAreUsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--headless", "--seconds", "-1"}, {"--headless", "--fps", "0"},
+      {"--headless", "--seed", "x"},     {"--headless", "--bogus"},
+      {"--headless", "--store"},
+  };
+  for (const auto& args : cases) {
+    auto r = runShiftbot(args);
+    EXPECT_EQ(r.exitCode, 2) << args.back();
+    EXPECT_NE(r.err.find("usage:"), std::string::npos) << args.back();
+  }
+}
+
+}  // namespace

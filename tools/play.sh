@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the game and starts it. Arguments go to shiftbot.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target shiftbot
+if [ $# -eq 0 ]; then
+  # No window client yet: the game runs headless, walking the scene list; Ctrl-C stops it.
+  set -- --headless
+fi
+exec build/shiftbot "$@"
