@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -9,6 +10,7 @@
 #include "app/Scenario.h"
 #include "app/StorePath.h"
 #include "content/SceneList.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SqliteKeyValueBackend.h"
@@ -20,16 +22,18 @@ namespace {
 volatile std::sig_atomic_t g_interrupted = 0;
 void onSignal(int) { g_interrupted = 1; }
 
-void openStore(const RunOptions& o) {
+// Returns the store's folder (for files kept beside it), empty when there is none.
+std::filesystem::path openStore(const RunOptions& o) {
   auto path = StorePath::resolve(o.store);
   if (!path) {
     engine::log::error(
         "No place for the progress store (no HOME, XDG_DATA_HOME or SHIFTBOT_STORE); progress "
         "is kept in memory only.");
     ProgressStore::install(nullptr);
-    return;
+    return {};
   }
   ProgressStore::install(std::make_unique<engine::SqliteKeyValueBackend>(*path));
+  return std::filesystem::path(*path).parent_path();
 }
 
 int sceneFromOption(const engine::Engine& e, const std::string& scene, std::ostream& err) {
@@ -68,10 +72,19 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   int listener = engine::addLogListener(
       [&](const engine::LogLine& l) { logLines.push_back(l.text); });
 
-  openStore(o);
+  std::filesystem::path dataDir = openStore(o);
   int status = 0;
   {
     engine::Engine eng;
+    auto& application = eng.service<engine::Application>();
+    if (!dataDir.empty()) application.setDataDirectory(dataDir);
+    if (o.headless) {
+      // Nobody is at the screen: links are noted, not opened.
+      application.setLauncher([](const std::vector<std::string>& argv) {
+        engine::log::info("Headless: not opening " + argv.back());
+        return true;
+      });
+    }
     uint64_t seed = o.seed ? *o.seed : std::random_device{}();
     eng.random().setSeed(seed);
     content::registerScenes(eng);

@@ -9,6 +9,7 @@
 #include "app/StoreDump.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/ScriptedInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "progress/ProgressStore.h"
@@ -95,26 +96,8 @@ bool parseKeyCode(const std::string& word, int& code) {
     code = static_cast<int>(v);
     return true;
   }
-  std::string w;
-  for (char c : word) w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z') {
-    code = w[0];
-    return true;
-  }
-  static const std::pair<const char*, int> names[] = {
-      {"space", engine::key::Space},         {"escape", engine::key::Escape},
-      {"return", engine::key::Return},       {"enter", engine::key::Return},
-      {"tab", engine::key::Tab},             {"up", engine::key::UpArrow},
-      {"down", engine::key::DownArrow},      {"left", engine::key::LeftArrow},
-      {"right", engine::key::RightArrow},    {"shift", engine::key::LeftShift},
-      {"control", engine::key::LeftControl}, {"mouse0", engine::key::Mouse0},
-  };
-  for (auto& [n, c] : names)
-    if (w == n) {
-      code = c;
-      return true;
-    }
-  return false;
+  code = engine::Input::keyCode(word);
+  return code >= 0;
 }
 
 ScenarioCommands& ScenarioCommands::instance() {
@@ -168,14 +151,14 @@ ScenarioCommands::ScenarioCommands() {
   add({"key down", 1, 1, "key down CODE", [](ScenarioContext& c, const ScenarioLine& l) {
          int code = 0;
          parseKeyCode(l.words[2], code);
-         c.engine.input().setKey(code, true);
+         engine::ScriptedInput(c.engine).keyDown(code);
          return std::string();
        },
        keyValidate});
   add({"key up", 1, 1, "key up CODE", [](ScenarioContext& c, const ScenarioLine& l) {
          int code = 0;
          parseKeyCode(l.words[2], code);
-         c.engine.input().setKey(code, false);
+         engine::ScriptedInput(c.engine).keyUp(code);
          return std::string();
        },
        keyValidate});
@@ -183,12 +166,26 @@ ScenarioCommands::ScenarioCommands() {
        [](ScenarioContext& c, const ScenarioLine& l) {
          float v = 0;
          parseFloat(l.words[2], v);
-         c.engine.input().setAxis(l.words[1], v);
+         engine::ScriptedInput(c.engine).axis(l.words[1], v);
          return std::string();
        },
        [](const ScenarioLine& l) {
          float v;
          return parseFloat(l.words[2], v) ? std::string() : "expects a number, got " + quoted(l.words[2]);
+       }});
+  add({"touch-move", 1, 1, "touch-move N",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         long long n = 0;
+         parseInt(l.words[1], n);
+         if (engine::ScriptedInput(c.engine).touchMove(static_cast<int>(n)) == 0)
+           return "no active look pad";
+         return "";
+       },
+       [](const ScenarioLine& l) -> std::string {
+         long long n = 0;
+         if (!parseInt(l.words[1], n) || n < 1 || n > engine::ScriptedInput::kMaxTouchMoves)
+           return "expects a count from 1 to " + std::to_string(engine::ScriptedInput::kMaxTouchMoves);
+         return "";
        }});
   add({"click", 1, 1, "click PATH", [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          engine::GameObject* g = c.engine.find(l.words[1]);

@@ -6,6 +6,7 @@
 //   key down 97            hold a key by code (or by name: a, space, ...)
 //   key up 97
 //   axis Horizontal 0.5
+//   touch-move 120         finger moves on the look pad
 //   click Canvas/Pause     press the button there, as a finger would
 //   expect store TotalCoins 120
 //   expect active Canvas/CompletePanel true

@@ -1,5 +1,6 @@
 #include "platform/Input.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace engine {
@@ -90,11 +91,17 @@ const char* Input::keyName(int code) {
 int Input::keyCode(std::string_view name) {
   if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
     return std::tolower(static_cast<unsigned char>(name[0]));
-  static constexpr int kNamed[] = {key::Space,     key::Escape,    key::Return,     key::Tab,
-                                   key::UpArrow,   key::DownArrow, key::LeftArrow,  key::RightArrow,
+  static constexpr int kNamed[] = {key::Space,     key::Escape,     key::Return,    key::Tab,
+                                   key::UpArrow,   key::DownArrow,  key::LeftArrow, key::RightArrow,
                                    key::LeftShift, key::LeftControl};
+  auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
+  };
   for (int code : kNamed)
-    if (name == keyName(code)) return code;
+    if (same(name, keyName(code))) return code;
   return -1;
 }
 

@@ -1,0 +1,13 @@
+#include "platform/ui/Button.h"
+
+#include "platform/GameObject.h"
+
+namespace engine {
+
+bool Button::press() {
+  if (!interactable || !isActiveAndEnabled()) return false;
+  onClick.invoke();
+  return true;
+}
+
+}  // namespace engine

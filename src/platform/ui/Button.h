@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/Event.h"
+#include "platform/ui/Selectable.h"
+
+namespace engine {
+
+class Button : public Selectable {
+ public:
+  // Replaceable whole: assigning a fresh Event drops every listener bound before.
+  Event<> onClick;
+  // A press as a finger makes it: only when active in the hierarchy and interactable.
+  bool press();
+
+  void pointerClick(const PointerEvent&) override { press(); }
+};
+
+}  // namespace engine
