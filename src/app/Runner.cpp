@@ -2,11 +2,13 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
 
+#include "app/Autopilot.h"
 #include "app/Scenario.h"
 #include "app/StorePath.h"
 #include "content/SceneList.h"
@@ -102,11 +104,19 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     long long framesRun = 0;
     const long long frameLimit =
         o.seconds >= 0 ? static_cast<long long>(o.seconds * o.fps + 0.5) : -1;
+    std::optional<Autopilot> pilot;
+    if (o.autopilot) pilot.emplace(o.autopilotNext);
+    bool pilotStopped = false;
     auto done = [&] {
-      return g_interrupted || eng.quitRequested || (frameLimit >= 0 && framesRun >= frameLimit);
+      return g_interrupted || eng.quitRequested || pilotStopped ||
+             (frameLimit >= 0 && framesRun >= frameLimit);
     };
     auto runFrames = [&](int n) {
       for (int i = 0; i < n && !done(); ++i) {
+        if (pilot && !pilot->step(eng)) {
+          pilotStopped = true;
+          break;
+        }
         eng.frame(dt);
         ++framesRun;
       }

@@ -7,7 +7,10 @@
 #include <sstream>
 
 #include "app/StoreDump.h"
+#include "gameplay/Toolkit_GameplayManager.h"
+#include "platform/AudioSystem.h"
 #include "platform/Engine.h"
+#include "player/Kavrex_GameManger.h"
 #include "platform/Input.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ui/Button.h"
@@ -237,6 +240,37 @@ ScenarioCommands::ScenarioCommands() {
            for (const std::string& line : *c.logLines)
              if (line.find(l.words[2]) != std::string::npos) return "";
          return "expected a log line containing " + quoted(l.words[2]) + ", found none";
+       }, {}});
+  add({"expect score", 1, 1, "expect score N",
+       [](ScenarioContext&, const ScenarioLine& l) -> std::string {
+         if (!Kavrex_GameManger::instance) return "expected " + l.words[2] + ", got no player";
+         std::string got = std::to_string(Kavrex_GameManger::instance->gameEssentials.currentScore);
+         return got == l.words[2] ? "" : "expected " + l.words[2] + ", got " + got;
+       },
+       [](const ScenarioLine& l) { return validateNumber(l, 2, true); }});
+  add({"expect panel", 1, 1, "expect panel objective|pause|complete|fail|loading|none",
+       [](ScenarioContext&, const ScenarioLine& l) -> std::string {
+         Toolkit_GameplayManager* gm = Toolkit_GameplayManager::Instance;
+         if (!gm) return "expected " + l.words[2] + ", got no gameplay manager";
+         std::string shown;
+         for (auto [name, panel] : {std::pair{"objective", &gm->gameplayManager_ObjectivePanel},
+                                    std::pair{"pause", &gm->gameplayManager_PausePanel},
+                                    std::pair{"complete", &gm->gameplayManager_CompletePanel},
+                                    std::pair{"fail", &gm->gameplayManager_FailPanel},
+                                    std::pair{"loading", &gm->gameplayManager_LoadingPanel}})
+           if (*panel && (*panel)->activeInHierarchy()) shown += (shown.empty() ? "" : ",") + std::string(name);
+         if (shown.empty()) shown = "none";
+         return shown == l.words[2] ? "" : "expected " + l.words[2] + ", got " + shown;
+       },
+       [](const ScenarioLine& l) -> std::string {
+         for (const char* n : {"objective", "pause", "complete", "fail", "loading", "none"})
+           if (l.words[2] == n) return "";
+         return "expects objective, pause, complete, fail, loading or none";
+       }});
+  add({"expect played", 1, 1, "expect played CLIP",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         if (c.engine.service<engine::AudioSystem>().recorder().wasPlayed(l.words[2])) return "";
+         return "expected " + quoted(l.words[2]) + " to have played, it did not";
        }, {}});
   add({"dump store", 0, 0, "dump store", [](ScenarioContext& c, const ScenarioLine&) {
          c.out << storeJson(ProgressStore::current()) << "\n";

@@ -12,6 +12,10 @@
 //   expect active Canvas/CompletePanel true
 //   expect text Canvas/Score/Text "120/3500"
 //   expect log Level Started
+//   expect score 550       the running level's score
+//   expect panel complete  which gameplay panel is shown (objective, pause, complete, fail,
+//                          loading, none)
+//   expect played Coin     that clip has been played
 //   dump store | dump tree
 // Arguments with spaces go in double quotes; the last argument of `expect text` and `expect
 // log` is the rest of the line. Every line is checked before anything runs.

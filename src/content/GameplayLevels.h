@@ -1,0 +1,46 @@
+#pragma once
+// Tuning of the ten levels of the gameplay scene, one row a level.
+#include <array>
+
+#include "platform/Math.h"
+
+namespace content {
+
+struct LevelTuning {
+  const char* objective;
+  int startingEnemies;
+  int maxEnemies;
+  int totalScore;        // target score
+  engine::Vec3 playerStart;
+  float playerHeading;   // degrees
+};
+
+inline constexpr std::array<LevelTuning, 10> kGameplayLevels = {{
+    {"Clear the square: reach 500 points.", 2, 4, 500, {0, 0, 0}, 0},
+    {"Soldiers are moving in. Reach 750 points.", 2, 6, 750, {0, 0, -10}, 0},
+    {"Bring the block down: 1000 points.", 3, 8, 1000, {10, 0, 0}, -90},
+    {"Hold the crossing: 1250 points.", 3, 10, 1250, {-10, 0, 0}, 90},
+    {"Stop the convoy: 1500 points.", 3, 12, 1500, {0, 0, 10}, 180},
+    {"Take the district: 1750 points.", 4, 14, 1750, {0, 0, 0}, 45},
+    {"Break their lines: 2000 points.", 4, 16, 2000, {5, 0, -5}, 0},
+    {"Nothing left standing: 2250 points.", 4, 18, 2250, {-5, 0, 5}, 180},
+    {"The last stand: 2500 points.", 5, 20, 2500, {0, 0, -5}, 0},
+    {"Free the city: 3000 points.", 5, 24, 3000, {0, 0, 0}, 0},
+}};
+
+// Points per kind of kill, and the gun figures.
+inline constexpr int kScoreEnemy = 50;
+inline constexpr int kScoreBuilding = 100;
+inline constexpr int kScoreTraffic = 75;
+inline constexpr float kRobotRange = 60;
+inline constexpr float kVehicleRange = 70;
+inline constexpr float kMachineGunDamage = 34;
+inline constexpr float kMachineGunForce = 8;
+inline constexpr float kSoldierHealth = 100;
+
+// Layers: 0 the world, 2 "ignore ray casts", then ours.
+inline constexpr int kLayerTriggers = 8;
+inline constexpr int kLayerPlayer = 9;
+inline constexpr int kLayerEnemies = 10;
+
+}  // namespace content
