@@ -343,7 +343,7 @@ void Engine::destroyNow(GameObject& obj) {
   }
   for (GameObject* g : tree)
     for (auto& c : g->components_)
-      for (EngineSystem* s : systems_) s->componentDestroyed(*c);
+      forEachSystem([&](EngineSystem& s) { s.componentDestroyed(*c); });
   Transform* t = obj.transform_;
   if (t->parent_) {
     std::erase(t->parent_->children_, t);
@@ -374,7 +374,7 @@ void Engine::destroyComponentNow(Component& c) {
       b->onDestroy();
     }
   }
-  for (EngineSystem* s : systems_) s->componentDestroyed(c);
+  forEachSystem([&](EngineSystem& s) { s.componentDestroyed(c); });
   auto& v = c.owner_->components_;
   auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == &c; });
   if (it != v.end()) v.erase(it);
@@ -662,7 +662,7 @@ void Engine::switchScene(int index) {
     Ref<GameObject> g(r->gameObject());
     if (g) wakeTree(*g);
   }
-  for (EngineSystem* s : systems_) s->sceneLoaded();
+  forEachSystem([&](EngineSystem& s) { s.sceneLoaded(); });
 }
 
 // ---------------------------------------------------------------- the loop
@@ -723,24 +723,24 @@ void Engine::frame(float dt) {
     time_.fixedTime += Time::kFixedDeltaTime;
     ++time_.fixedStepCount;
     runHook(kFixedList, &Behaviour::fixedUpdate);
-    for (EngineSystem* s : systems_) s->physicsStep(Time::kFixedDeltaTime);
+    forEachSystem([&](EngineSystem& s) { s.physicsStep(Time::kFixedDeltaTime); });
     time_.inFixedStep = false;
     time_.deltaTime = scaled;
   }
 
   // 4. input
   input_->beginFrame();
-  for (EngineSystem* s : systems_) s->input();
+  forEachSystem([&](EngineSystem& s) { s.input(); });
 
   // 5. update
   runHook(kUpdateList, &Behaviour::update);
   runRoutines(WaitKind::Seconds);
   runInvokes();
-  for (EngineSystem* s : systems_) s->tweens(scaled);
+  forEachSystem([&](EngineSystem& s) { s.tweens(scaled); });
   runHook(kLateList, &Behaviour::lateUpdate);
 
   // 6. render, end of frame
-  for (EngineSystem* s : systems_) s->render();
+  forEachSystem([&](EngineSystem& s) { s.render(); });
   runRoutines(WaitKind::EndOfFrame);
   flushDestroys();
   compactLists();

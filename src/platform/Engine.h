@@ -213,6 +213,11 @@ class Engine {
   void cloneTree(const GameObject& src, Transform* parent, detail::CloneContext& ctx,
                  std::vector<GameObject*>& made);
   void freeRoutine(Routine* r);
+  // By index: a hook may make a service on first use, which adds to the list.
+  template <class F>
+  void forEachSystem(F&& f) {
+    for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+  }
 
   std::vector<std::unique_ptr<EngineSystem>> services_;
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -286,3 +286,32 @@ TEST_F(LifecycleTest, FindByPathAndChildByIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// Services made from inside another service's hook must not upset the walk over the list.
+template <int N>
+struct LateService : engine::EngineSystem {
+  explicit LateService(engine::Engine&) {}
+  int calls = 0;
+  void tweens(float) override { ++calls; }
+};
+struct FirstService : engine::EngineSystem {
+  explicit FirstService(engine::Engine& e) : eng(e) {}
+  engine::Engine& eng;
+  void tweens(float) override {
+    // Enough new services to make the list grow past what it had room for.
+    [this]<int... N>(std::integer_sequence<int, N...>) {
+      (eng.service<LateService<N>>(), ...);
+    }(std::make_integer_sequence<int, 16>{});
+  }
+};
+
+TEST(EngineServices, ServicesMadeInsideAHookJoinTheWalk) {
+  engine::Engine eng;
+  eng.service<FirstService>();
+  for (int i = 0; i < 3; ++i) eng.frame(1.f / 60);
+  EXPECT_GE(eng.service<LateService<15>>().calls, 2);
+}
+
+}  // namespace

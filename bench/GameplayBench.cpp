@@ -1,0 +1,70 @@
+// Level 1 played by the autopilot, headless: how much game time one CPU second simulates, and
+// what steady firing allocates per frame once warm.
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+#include "app/Autopilot.h"
+#include "content/SceneList.h"
+#include "gameplay/Kavrex_lLevelManager.h"
+#include "gameplay/Toolkit_GameplayManager.h"
+#include "platform/Engine.h"
+#include "progress/ProgressStore.h"
+
+namespace {
+
+constexpr float kDt = 1.f / 60;
+
+struct Level1 {
+  engine::Engine eng;
+  app::Autopilot pilot{false};
+
+  Level1() {
+    ProgressStore& store = ProgressStore::install(nullptr);
+    store.setInt("TutorialDone", 1);
+    store.setInt("FirstTime", 1);
+    store.setInt("Mode", 0);
+    store.setInt("SelectedLevelCarrerMode", 0);
+    eng.random().setSeed(7);
+    content::registerScenes(eng);
+    eng.loadSceneNow(eng.sceneIndex(content::kGameplay));
+  }
+  void frame() {
+    pilot.step(eng);
+    eng.frame(kDt);
+  }
+  // Keeps the level going for as long as the benchmark wants: the target is out of reach.
+  void endless() {
+    for (auto& level : Toolkit_GameplayManager::Instance->gameplayManager_Levels)
+      if (auto* lm = level->getComponent<Kavrex_lLevelManager>()) {
+        lm->totalScore = 1 << 30;
+        lm->maxEnemies = 1 << 20;
+      }
+  }
+};
+
+void BM_Level1Autopilot60s(benchmark::State& state) {
+  engine::log::setQuiet(true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Level1 level;
+    level.endless();
+    state.ResumeTiming();
+    for (int i = 0; i < 60 * 60; ++i) level.frame();
+  }
+  state.counters["sim_s_per_cpu_s"] = benchmark::Counter(
+      60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Level1Autopilot60s)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_Level1SteadyFiringFrame(benchmark::State& state) {
+  engine::log::setQuiet(true);
+  Level1 level;
+  level.endless();
+  for (int i = 0; i < 60 * 20; ++i) level.frame();  // warm: pools filled, enemies out
+  bench::AllocationCounter allocs(state);
+  for (auto _ : state) level.frame();
+  allocs.done();
+}
+BENCHMARK(BM_Level1SteadyFiringFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
