@@ -8,6 +8,7 @@
 #include "gameplay/Kavrex_lLevelManager.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "progress/ProgressStore.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/ScriptedInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "progress/ProgressStore.h"
 
 namespace app {
@@ -263,9 +264,15 @@ ScenarioCommands::ScenarioCommands() {
          return shown == l.words[2] ? "" : "expected " + l.words[2] + ", got " + shown;
        },
        [](const ScenarioLine& l) -> std::string {
-         for (const char* n : {"objective", "pause", "complete", "fail", "loading", "none"})
-           if (l.words[2] == n) return "";
-         return "expects objective, pause, complete, fail, loading or none";
+         // One name, or several shown together joined by commas ("pause,loading").
+         std::istringstream parts(l.words[2]);
+         for (std::string part; std::getline(parts, part, ',');) {
+           bool known = false;
+           for (const char* n : {"objective", "pause", "complete", "fail", "loading", "none"})
+             known = known || part == n;
+           if (!known) return "expects objective, pause, complete, fail, loading or none";
+         }
+         return "";
        }});
   add({"expect played", 1, 1, "expect played CLIP",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
@@ -279,6 +286,37 @@ ScenarioCommands::ScenarioCommands() {
   add({"dump tree", 0, 0, "dump tree", [](ScenarioContext& c, const ScenarioLine&) {
          for (engine::Transform* r : c.engine.roots()) dumpTree(c.out, *r, 0);
          return std::string();
+       }, {}});
+  // Pointer presses through the user interface's own pointer path, as a mouse or a finger
+  // makes them: down, one frame, up. Coordinates are on the 1280 x 720 reference canvas.
+  auto pressAt = [](ScenarioContext& c, int pointer, engine::Vec2 canvasPoint) {
+    auto& ui = c.engine.service<engine::UiSystem>();
+    const engine::Vec2 at = ui.toScreen(canvasPoint);
+    ui.pointerDown(pointer, at);
+    c.runFrames(1);
+    ui.pointerUp(pointer, at);
+  };
+  add({"mouse-click", 2, 2, "mouse-click X Y",
+       [pressAt](ScenarioContext& c, const ScenarioLine& l) {
+         float x = 0, y = 0;
+         parseFloat(l.words[1], x);
+         parseFloat(l.words[2], y);
+         pressAt(c, 0, {x, y});
+         return std::string();
+       },
+       [](const ScenarioLine& l) {
+         float v;
+         for (size_t i = 1; i <= 2; ++i)
+           if (!parseFloat(l.words[i], v)) return "expects canvas coordinates, got " + quoted(l.words[i]);
+         return std::string();
+       }});
+  add({"tap", 1, 1, "tap PATH", [pressAt](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         engine::GameObject* g = c.engine.find(l.words[1]);
+         if (!g) return "no object at " + l.words[1];
+         auto* w = g->getComponent<engine::Widget>();
+         if (!w) return l.words[1] + " has no widget to tap";
+         pressAt(c, 1, w->rect.center());
+         return "";
        }, {}});
 }
 

@@ -6,6 +6,7 @@
 
 #include "combat/Kavrex_Projectile.h"
 #include "content/GameplayLevels.h"
+#include "content/ObjectivePreview.h"
 #include "content/SceneBuilder.h"
 #include "content/Sounds.h"
 #include "content/TimedCutscene.h"
@@ -161,6 +162,7 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
 
   GameObject& objective = b.panel("ObjectivePanel", canvas, {290, 150, 700, 420});
   objective.setActive(false);
+  objective.addComponent<ObjectivePreview>();
   ui.objective = &objective;
   b.text("Title", objective, {290, 175, 700, 60}, "OBJECTIVE", 44);
   ui.objectiveText = &b.text("Objective", objective, {330, 260, 620, 140}, "", 30, kTextDim);

@@ -1,0 +1,77 @@
+// The gameplay scene played through the binary: the autopilot clears level 1 and the progress
+// it earns is saved; scenario files read like sessions of play.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "support/Process.h"
+
+using testsupport::runShiftbot;
+using testsupport::TempDir;
+
+namespace {
+
+std::string freshLevelOneStore(const TempDir& dir) {
+  std::string store = dir.file("progress.sqlite3");
+  for (auto [key, value] : {std::pair{"TutorialDone", "1"}, std::pair{"FirstTime", "1"},
+                            std::pair{"Mode", "0"}, std::pair{"SelectedLevelCarrerMode", "0"}}) {
+    auto r = runShiftbot({"progress", "set", key, "int", value, "--store", store});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  return store;
+}
+
+std::string value(const std::string& dump, const std::string& key) {
+  std::smatch m;
+  std::regex re("\"" + key + "\":\\{\"type\":\"(int|float)\",\"value\":([-0-9.e]+)\\}");
+  return std::regex_search(dump, m, re) ? m[2].str() : "";
+}
+
+TEST(GameplayRun, AutopilotClearsLevelOneAndTheProgressIsSaved) {
+  TempDir dir;
+  std::string store = freshLevelOneStore(dir);
+  auto run = runShiftbot({"--headless", "--scene", "Gameplay", "--autopilot", "--seconds", "600",
+                          "--store", store, "--seed", "7"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.err, m,
+                                std::regex("stopped on the complete panel after [0-9.]+ s, score ([0-9]+)")))
+      << run.err;
+  const std::string score = m[1].str();
+  EXPECT_GE(std::stoi(score), 500);
+
+  auto dump = runShiftbot({"progress", "dump", "--store", store});
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  EXPECT_EQ(value(dump.out, "TotalCoins"), score) << dump.out;
+  EXPECT_EQ(value(dump.out, "TotalLevelUnlockedCarrerMode"), "2") << dump.out;
+  EXPECT_EQ(value(dump.out, "SelectedLvlCarrerMode1"), "1") << dump.out;
+  for (const char* lock : {"SliderLockedValue0", "SliderLockedValue1", "SliderLockedValue2"})
+    EXPECT_EQ(value(dump.out, lock), "0.5") << lock << "\n" << dump.out;
+}
+
+TEST(GameplayRun, SeededAutopilotRunsPrintTheSameLog) {
+  TempDir a, b;
+  std::vector<std::string> args = {"--headless", "--scene", "Gameplay", "--autopilot",
+                                   "--seconds", "60", "--seed", "7", "--store"};
+  auto argsA = args, argsB = args;
+  argsA.push_back(freshLevelOneStore(a));
+  argsB.push_back(freshLevelOneStore(b));
+  auto ra = runShiftbot(argsA);
+  auto rb = runShiftbot(argsB);
+  ASSERT_EQ(ra.exitCode, 0) << ra.err;
+  EXPECT_EQ(ra.err, rb.err);
+}
+
+TEST(GameplayRun, ScenarioFilesPass) {
+  for (const auto& entry : std::filesystem::directory_iterator(SHIFTBOT_SOURCE_DIR "/scenarios")) {
+    if (entry.path().extension() != ".txt") continue;
+    TempDir dir;
+    std::string store = freshLevelOneStore(dir);
+    auto r = runShiftbot({"--headless", "--scene", "Gameplay", "--script", entry.path().string(),
+                          "--store", store, "--seed", "1"});
+    EXPECT_EQ(r.exitCode, 0) << entry.path() << "\n" << r.err;
+  }
+}
+
+}  // namespace
