@@ -23,17 +23,6 @@ using engine::Vec3;
 
 bool shown(const engine::Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
 
-// Where to aim at an object: the middle of its collider when it has one.
-Vec3 aimPoint(const GameObject& g) {
-  if (auto* c = g.getComponent<engine::BoxCollider>()) return g.transform().transformPoint(c->center());
-  return g.transform().position();
-}
-
-bool colliderLive(const GameObject& g) {
-  auto* c = g.getComponent<engine::Collider>();
-  return g.activeInHierarchy() && (!c || c->isActiveAndEnabled());
-}
-
 }  // namespace
 
 bool Autopilot::pressFirstButton(GameObject& panel, const char* preferredName) {
@@ -51,6 +40,19 @@ bool Autopilot::pressFirstButton(GameObject& panel, const char* preferredName) {
   if (!chosen) return false;
   engine::log::info("Autopilot: pressing " + chosen->gameObject().name + ".");
   return chosen->press();
+}
+
+void Autopilot::scanTargets(engine::Engine& e) {
+  nextScanFrame_ = e.time().frameCount + 30;
+  targets_.clear();
+  auto add = [&](GameObject& g) {
+    Target t{&g, g.getComponent<engine::Collider>(), g.getComponent<engine::HitBox>(), {}};
+    if (auto* box = g.getComponent<engine::BoxCollider>()) t.localCenter = box->center();
+    targets_.push_back(t);
+  };
+  e.forEachObjectOfType<engine::HitBox>([&](engine::HitBox& h) { add(h.gameObject()); });
+  e.forEachObjectOfType<Kavrex_BuldingConfig>([&](Kavrex_BuldingConfig& b) { add(b.gameObject()); });
+  e.forEachObjectOfType<Kavrex_TrafficConfig>([&](Kavrex_TrafficConfig& t) { add(t.gameObject()); });
 }
 
 void Autopilot::releaseFire(engine::Engine& e) {
@@ -134,23 +136,22 @@ void Autopilot::aimAndFire(engine::Engine& e) {
     return;
   }
 
+  if (e.time().frameCount >= nextScanFrame_) scanTargets(e);
   const Vec3 from = origin->position();
   Vec3 best;
   float bestDistance = std::numeric_limits<float>::max();
-  auto consider = [&](const GameObject& g) {
-    Vec3 at = aimPoint(g);
+  for (const Target& t : targets_) {
+    GameObject* g = t.object.get();
+    if (!g || !g->activeInHierarchy()) continue;
+    if (t.collider && !t.collider->isActiveAndEnabled()) continue;
+    if (t.hitBox && (!t.hitBox->health || t.hitBox->health->isDead())) continue;
+    Vec3 at = g->transform().transformPoint(t.localCenter);
     float d = engine::distance(from, at);
     if (d <= range && d < bestDistance) {
       bestDistance = d;
       best = at;
     }
-  };
-  for (engine::HitBox* h : e.findObjectsOfType<engine::HitBox>())
-    if (h->health && !h->health->isDead() && colliderLive(h->gameObject())) consider(h->gameObject());
-  for (Kavrex_BuldingConfig* b : e.findObjectsOfType<Kavrex_BuldingConfig>())
-    if (colliderLive(b->gameObject())) consider(b->gameObject());
-  for (Kavrex_TrafficConfig* t : e.findObjectsOfType<Kavrex_TrafficConfig>())
-    if (colliderLive(t->gameObject())) consider(t->gameObject());
+  }
 
   if (bestDistance == std::numeric_limits<float>::max()) {
     releaseFire(e);

@@ -4,8 +4,14 @@
 // in range, holds that form's fire key, and stops on the complete or fail panel (or presses Next
 // there when told to go on). Its choices depend only on the scene, so a seeded run repeats.
 #include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
 
 namespace engine {
+class Collider;
+class HitBox;
 class Engine;
 class GameObject;
 class Transform;
@@ -26,7 +32,18 @@ class Autopilot {
   void aimAndFire(engine::Engine& e);
   void releaseFire(engine::Engine& e);
 
+  void scanTargets(engine::Engine& e);
+
   bool pressNext_;
+  // What can be shot, looked for twice a second as a person glancing around would.
+  struct Target {
+    engine::Ref<engine::GameObject> object;
+    engine::Ref<engine::Collider> collider;  // when it has one: shootable while it is on
+    engine::Ref<engine::HitBox> hitBox;      // a soldier's: shootable while he lives
+    engine::Vec3 localCenter;                // where to aim, in the object's space
+  };
+  std::vector<Target> targets_;
+  long long nextScanFrame_ = 0;
   std::string outcome_;
   int heldKey_ = -1;
   long long waitUntilFrame_ = 0;

@@ -95,11 +95,18 @@ class Engine {
   template <class T>
   std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& o : objects_) {
-      if (o->destroyPending_ || (!includeInactive && !o->activeInHierarchy())) continue;
-      for (T* t : o->getComponents<T>()) out.push_back(t);
-    }
+    forEachObjectOfType<T>([&](T& t) { out.push_back(&t); }, includeInactive);
     return out;
+  }
+  // Calls f(T&) for every component of type T, without allocating.
+  template <class T, class F>
+  void forEachObjectOfType(F&& f, bool includeInactive = false) const {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      GameObject& o = *objects_[i];
+      if (o.destroyPending_ || (!includeInactive && !o.activeInHierarchy())) continue;
+      for (auto& c : o.components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) f(*t);
+    }
   }
   size_t objectCount() const { return objects_.size(); }
 
