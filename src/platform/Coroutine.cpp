@@ -1,5 +1,6 @@
 #include "platform/Coroutine.h"
 
+#include <array>
 #include <new>
 #include <vector>
 
@@ -8,7 +9,8 @@ namespace {
 constexpr std::size_t kGrain = 64;
 constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are recycled
 std::vector<void*>& freeList(std::size_t cls) {
-  static std::vector<void*> lists[kClasses];
+  // Never destroyed, so recycled frames stay reachable (and are not reported as leaks) at exit.
+  static auto& lists = *new std::array<std::vector<void*>, kClasses>;
   return lists[cls];
 }
 }  // namespace

@@ -1,0 +1,380 @@
+#include "player/Kavrex_GameManger.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "combat/Kavrex_SimplePool.h"
+#include "gameplay/Toolkit_GameplayManager.h"
+#include "gameplay/Toolkit_SoundManager.h"
+#include "kits/HitBox.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "progress/ProgressKeys.h"
+#include "progress/ProgressStore.h"
+#include "world/Kavrex_BuldingConfig.h"
+#include "world/Kavrex_TrafficConfig.h"
+
+using engine::GameObject;
+using engine::Quat;
+using engine::RaycastHit;
+using engine::Ref;
+using engine::Transform;
+using engine::Vec3;
+
+Kavrex_GameManger* Kavrex_GameManger::instance = nullptr;
+
+namespace {
+
+void show(const Ref<GameObject>& obj, bool on) {
+  if (GameObject* g = obj.get()) g->setActive(on);
+}
+
+template <class T>
+T* entry(const std::vector<Ref<T>>& list, int index) {
+  return index >= 0 && index < static_cast<int>(list.size())
+             ? list[static_cast<size_t>(index)].get()
+             : nullptr;
+}
+
+// A shot fires on every step whose incremented counter is a non-zero multiple of the cadence.
+bool onCadence(int count, int cadence) {
+  return count != 0 && count % cadence == 0;
+}
+
+const GameObject* findMainCamera(const Transform& t) {
+  const GameObject& g = t.gameObject();
+  if (!g.activeInHierarchy() || g.destroyPending()) return nullptr;
+  if (g.compareTag("MainCamera")) return &g;
+  for (const Transform* c : t.children())
+    if (const GameObject* found = findMainCamera(*c)) return found;
+  return nullptr;
+}
+
+// Rotation of the first active object tagged "MainCamera"; none counts as no rotation.
+Quat mainCameraRotation(engine::Engine& eng) {
+  for (const Transform* r : eng.roots())
+    if (const GameObject* cam = findMainCamera(*r)) return cam->transform().rotation();
+  return Quat{};
+}
+
+void moveTo(const Ref<GameObject>& obj, Vec3 position) {
+  if (GameObject* g = obj.get()) g->transform().setPosition(position);
+}
+
+// Buildings and traffic take the gun damage; false when the object is neither.
+bool damageDestructible(GameObject& obj) {
+  if (auto* b = obj.getComponent<Kavrex_BuldingConfig>()) {
+    b->TakeDamge(Kavrex_GameManger::kGunDamage);
+    return true;
+  }
+  if (auto* t = obj.getComponent<Kavrex_TrafficConfig>()) {
+    t->TakeDamge(Kavrex_GameManger::kGunDamage);
+    return true;
+  }
+  return false;
+}
+
+// A soldier's hit box passes the gun's damage to its soldier's health, when it has one.
+void damageHitBox(GameObject& obj, engine::HitBox& box, const PlayerWeaponEssentials& pw) {
+  if (!box.health) return;
+  const Vec3 direction = mainCameraRotation(obj.engine()) * obj.transform().forward();
+  box.damage(pw.machineGunDamage, pw.machineGunForce, direction);
+}
+
+// An advert request that fails is logged; it never stops the caller.
+template <class F>
+void adRequest(std::string_view what, F&& request) {
+  AdManager* ads = AdManager::Instance;
+  if (!ads) {
+    engine::log::error(std::string(what) + " failed: no AdManager.");
+    return;
+  }
+  try {
+    request(*ads);
+  } catch (const std::exception& e) {
+    engine::log::error(std::string(what) + " failed: " + e.what());
+  } catch (...) {
+    engine::log::error(std::string(what) + " failed.");
+  }
+}
+
+}  // namespace
+
+void Kavrex_GameManger::awake() {
+  instance = this;
+  RoboId = ProgressStore::current().getInt(progresskeys::kRoboId);
+}
+
+void Kavrex_GameManger::onDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+bool Kavrex_GameManger::callMethod(std::string_view name) {
+  using M = Kavrex_GameManger;
+  return dispatch(this, name,
+                  {{"Show_Banner_Ad", &M::Show_Banner_Ad},
+                   {"Show_MREC_Ad", &M::Show_MREC_Ad},
+                   {"Hide_MREC_Ad", &M::Hide_MREC_Ad},
+                   {"Show_AppOpen_Ad", &M::Show_AppOpen_Ad}});
+}
+
+void Kavrex_GameManger::CheckControler(int controlid) {
+  switch (controlid) {
+    case 1:
+      Controler = ::Controler::player;
+      aim = true;
+      break;
+    case 2:
+      Controler = ::Controler::car;
+      carComponent.VehicleId = 0;
+      aim = false;
+      break;
+    case 3:
+      Controler = ::Controler::dino;
+      aim = false;
+      break;
+    case 4:
+      Controler = ::Controler::bike;
+      carComponent.VehicleId = 1;
+      aim = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void Kavrex_GameManger::fixedUpdate() {
+  if (ProgressStore::current().getInt(progresskeys::kFirstTime) == 0) return;
+  if (!playerComponent.player || gameEssentials.gameWin) return;
+
+  const engine::Input& in = engine().input();
+  PlayerWeaponEssentials& pw = weaponEssentials.PlayerWeaponEssentials;
+  CarWeaponEssentials& cw = weaponEssentials.carWeaponEssentials;
+  const engine::LayerMask mask = weaponEssentials.aimColliderLayerMask;
+
+  // The robot and the dinosaur share one counter, the car and the bike another; neither is ever
+  // reset, so a new burst picks up the cadence where the last one stopped.
+  auto footStep = [&](const RaycastHit& h) {
+    if (in.getKey(kFootFireKey)) {
+      ++pw.count;
+      if (onCadence(pw.count, kFootCadence)) Shoot(h);
+      pw.aim = true;
+    } else {
+      pw.aim = false;
+    }
+  };
+  auto vehicleStep = [&](const RaycastHit& h) {
+    if (!in.getKey(kVehicleFireKey) && !cw.shoot) return;
+    ++cw.count;
+    if (onCadence(cw.count, kVehicleCadence)) CarGunShoot(h);
+  };
+
+  switch (Controler) {
+    case ::Controler::player: {
+      GameObject* origin = PlayerRayPos.get();
+      if (!origin) return;
+      const Transform& t = origin->transform();
+      if (engine::Physics::raycast(t.position(), t.forward().normalized(), hit, pw.range, mask))
+        footStep(hit);
+      break;
+    }
+    case ::Controler::car: {
+      Transform* muzzle = entry(cw.spawnPosition, cw.index);
+      if (!muzzle) return;
+      RaycastHit h;
+      if (engine::Physics::raycast(muzzle->position(), (-muzzle->forward()).normalized(), h,
+                                   cw.range, mask))
+        vehicleStep(h);
+      break;
+    }
+    case ::Controler::dino: {
+      Transform* origin = raytransform.get();
+      if (!origin) return;
+      RaycastHit h;
+      // The dinosaur aims as far as the car does.
+      if (engine::Physics::raycast(origin->position(), origin->forward().normalized(), h, cw.range,
+                                   mask))
+        footStep(h);
+      break;
+    }
+    case ::Controler::bike: {
+      Transform* origin = weaponEssentials.bikeWeaponEssentials.rayTransform.get();
+      if (!origin) return;
+      RaycastHit h;
+      if (engine::Physics::raycast(origin->position(), origin->forward().normalized(), h, cw.range,
+                                   mask))
+        vehicleStep(h);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Kavrex_GameManger::moveMarker(Vec3 position) {
+  if (Transform* t = weaponEssentials.debugTransform.get()) t->setPosition(position);
+}
+
+void Kavrex_GameManger::sendShot(GameObject* tmpl, const Transform* muzzle, const Vec3* lookAt) {
+  if (!tmpl || !muzzle) return;
+  GameObject* shot = Kavrex_SimplePool::Spawn(tmpl, muzzle->position(), Quat{});
+  if (!shot) return;
+  if (lookAt) shot->transform().lookAt(*lookAt);
+  if (GameObject* bullets = gameEssentials.Bullets.get())
+    shot->transform().setParent(&bullets->transform());
+}
+
+void Kavrex_GameManger::Shoot(const RaycastHit& h) {
+  PlayerWeaponEssentials& pw = weaponEssentials.PlayerWeaponEssentials;
+  GameObject* obj = h.gameObject();
+  engine::HitBox* box = obj ? obj->getComponent<engine::HitBox>() : nullptr;
+  const bool hasHitBox = box != nullptr;
+  if (!pw.enemy) {
+    moveMarker(h.point);
+    // Against a soldier the first shot only arms the next one.
+    if (obj && !damageDestructible(*obj) && hasHitBox) pw.enemy = true;
+  } else if (hasHitBox) {
+    const Vec3 at = obj->transform().position();
+    moveMarker(at);
+    moveTo(gameEssentials.EnemyblastParticle, at);
+    moveTo(gameEssentials.soulblastParticle, at);
+    damageHitBox(*obj, *box, pw);
+  }
+  if (!hasHitBox) pw.enemy = false;
+
+  const std::vector<Ref<Transform>>* muzzles = nullptr;
+  if (Controler == ::Controler::dino) {
+    const auto& dinos = weaponEssentials.dinoWeaponEssentials;
+    if (RoboId >= 0 && RoboId < static_cast<int>(dinos.size()))
+      muzzles = &dinos[static_cast<size_t>(RoboId)].spawnPosition;
+  } else if (Controler == ::Controler::player) {
+    muzzles = &pw.spawnPosition;
+  }
+  if (!muzzles) return;
+  GameObject* tmpl = entry(pw.projectiles, pw.currentProjectile);
+  for (int i = 0; i < 2; ++i) sendShot(tmpl, entry(*muzzles, i), &h.point);
+}
+
+void Kavrex_GameManger::CarGunShoot(const RaycastHit& h) {
+  PlayerWeaponEssentials& pw = weaponEssentials.PlayerWeaponEssentials;
+  pw.Rocket = false;
+  moveMarker(h.point);
+  GameObject* obj = h.gameObject();
+  engine::HitBox* box = obj ? obj->getComponent<engine::HitBox>() : nullptr;
+  const bool hasHitBox = box != nullptr;
+  if (!pw.enemy) {
+    // Vehicle guns hurt buildings, traffic and soldiers only.
+    if (obj && !damageDestructible(*obj) && hasHitBox) pw.enemy = true;
+  } else if (hasHitBox) {
+    moveTo(gameEssentials.EnemyblastParticle, obj->transform().position());
+    damageHitBox(*obj, *box, pw);
+  }
+  if (!hasHitBox) pw.enemy = false;
+
+  if (Controler == ::Controler::bike) {
+    BikeWeaponEssentials& bw = weaponEssentials.bikeWeaponEssentials;
+    GameObject* tmpl = entry(bw.projectiles, bw.currentProjectile);
+    for (int i = 0; i < 2; ++i) sendShot(tmpl, entry(bw.spawnPosition, i), &h.point);
+  } else if (Controler == ::Controler::car) {
+    CarWeaponEssentials& cw = weaponEssentials.carWeaponEssentials;
+    sendShot(entry(cw.projectiles, cw.currentProjectile), entry(cw.spawnPosition, cw.index),
+             nullptr);
+  }
+}
+
+void Kavrex_GameManger::Shoot(int Index) {
+  weaponEssentials.carWeaponEssentials.index = Index;
+}
+
+void Kavrex_GameManger::CArShoot(bool shooting) {
+  weaponEssentials.carWeaponEssentials.shoot = shooting;
+}
+
+void Kavrex_GameManger::AddScore(int score) {
+  GameEssentials& ge = gameEssentials;
+  ge.currentScore += score;
+  Toolkit_GameplayManager* gm = Toolkit_GameplayManager::Instance;
+  Kavrex_lLevelManager* lm = gm ? gm->levelmanager.get() : nullptr;
+  if (engine::Text* t = ge.ScoreTxt.get()) {
+    const int targetScore = lm ? lm->totalScore : kFallbackTargetScore;
+    t->text = std::to_string(ge.currentScore) + "/" + std::to_string(targetScore);
+  }
+  if (gm) gm->AddScoreAim();
+  if (GameObject* coin = ge.coinPart.get()) {
+    GameObject* copy =
+        Kavrex_SimplePool::Spawn(coin, coin->transform().position(), coin->transform().rotation());
+    if (copy) {
+      copy->setActive(true);
+      waitForDEsp(copy);
+    }
+  }
+  if (!lm || ge.currentScore < lm->totalScore) return;
+
+  // Won. Every later gain while the score stays at the target repeats this.
+  show(gm->gameplayManager_GamePlayBtnPanel, false);
+  show(ge.LevelWinCutscene, true);
+  if (Toolkit_SoundManager* s = Toolkit_SoundManager::instance) s->playGameplaySound(0);
+  ge.gameWin = true;
+  show(PublicCarControls, false);
+  show(PLayerCarControls, false);
+  show(playerComponent.playerCamera, false);
+  show(carComponent.carCamera, false);
+  show(bikeComponent.bikeCamera, false);
+  show(dinoComponent.dinoCamera, false);
+  show(radarCanvas, false);
+}
+
+engine::Co Kavrex_GameManger::TransformWait() {
+  engine::log::info("Kavrex_GameManger: TransformWait for form " +
+                    std::to_string(static_cast<int>(Controler)) + " (no transformation yet)");
+  co_return;
+}
+
+void Kavrex_GameManger::waitForDEsp(GameObject* partticle) {
+  startCoroutine(waitForDEspawn(Ref<GameObject>(partticle)));
+}
+
+engine::Co Kavrex_GameManger::waitForDEspawn(Ref<GameObject> part) {
+  co_await engine::WaitSeconds{kCoinEffectLifetime};
+  Kavrex_SimplePool::Despawn(part);
+}
+
+void Kavrex_GameManger::Show_Intertial_Ad(int id) {
+  startCoroutine(interstitialWait(id));
+}
+
+engine::Co Kavrex_GameManger::interstitialWait(int id) {
+  co_await engine::WaitSeconds{0.2f};
+  show(AdWAitPanel, true);
+  co_await engine::WaitSeconds{1.f};
+  if (id == 1) {
+    Show_MREC_Ad();
+    adRequest("Show_Intertial_Ad", [](AdManager& a) { a.Applovin_Show_Intertial_Ad(); });
+  } else if (id == 0) {
+    adRequest("Show_Intertial_Ad", [](AdManager& a) { a.Applovin_Show_Intertial_Ad(); });
+  }
+  show(AdWAitPanel, false);
+}
+
+void Kavrex_GameManger::Show_Banner_Ad() {
+  adRequest("Show_Banner_Ad", [](AdManager& a) { a.Applovin_Show_Banner_Ad(); });
+}
+
+void Kavrex_GameManger::Show_MREC_Ad() {
+  adRequest("Show_MREC_Ad", [](AdManager& a) { a.Applovin_Show_MREC_Ad(); });
+}
+
+void Kavrex_GameManger::Hide_MREC_Ad() {
+  adRequest("Hide_MREC_Ad", [](AdManager& a) { a.Applovin_Hide_MREC_Ad(); });
+}
+
+void Kavrex_GameManger::Show_AppOpen_Ad() {
+  adRequest("Show_AppOpen_Ad", [](AdManager& a) { a.Applovin_Show_AppOpen_Ad(); });
+}
+
+void Kavrex_GameManger::Show_Rewarded_Ad(RewardCallback action) {
+  adRequest("Show_Rewarded_Ad",
+            [&](AdManager& a) { a.Applovin_Show_Rewarded_Ad(std::move(action)); });
+}

@@ -1,0 +1,67 @@
+#include "services/AdManager.h"
+
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+
+AdManager* AdManager::Instance = nullptr;
+
+namespace {
+
+void noService(std::string_view request) {
+  engine::log::info("AdManager " + std::string(request) + ": no advert service yet");
+}
+
+}  // namespace
+
+void AdManager::awake() {
+  // A later façade replaces an earlier one; the façade lives for the whole run.
+  Instance = this;
+  engine().dontDestroyOnLoad(gameObject());
+}
+
+void AdManager::onDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+bool AdManager::callMethod(std::string_view name) {
+  return dispatch(this, name,
+                  {{"Applovin_Show_Banner_Ad", &AdManager::Applovin_Show_Banner_Ad},
+                   {"Applovin_Hide_Banner_Ad", &AdManager::Applovin_Hide_Banner_Ad},
+                   {"Applovin_Show_Intertial_Ad", &AdManager::Applovin_Show_Intertial_Ad},
+                   {"Applovin_Show_MREC_Ad", &AdManager::Applovin_Show_MREC_Ad},
+                   {"Applovin_Hide_MREC_Ad", &AdManager::Applovin_Hide_MREC_Ad},
+                   {"Applovin_Show_AppOpen_Ad", &AdManager::Applovin_Show_AppOpen_Ad}});
+}
+
+void AdManager::Applovin_Show_Banner_Ad() {
+  noService("Applovin_Show_Banner_Ad");
+}
+
+void AdManager::Applovin_Hide_Banner_Ad() {
+  noService("Applovin_Hide_Banner_Ad");
+}
+
+void AdManager::Applovin_Show_Intertial_Ad() {
+  noService("Applovin_Show_Intertial_Ad");
+}
+
+void AdManager::Applovin_Show_MREC_Ad() {
+  noService("Applovin_Show_MREC_Ad");
+}
+
+void AdManager::Applovin_Hide_MREC_Ad() {
+  noService("Applovin_Hide_MREC_Ad");
+}
+
+void AdManager::Applovin_Show_AppOpen_Ad() {
+  noService("Applovin_Show_AppOpen_Ad");
+}
+
+void AdManager::Applovin_Show_Rewarded_Ad(RewardCallback action) {
+  // No advert can be loaded yet, so the reward is never earned and the callback never runs.
+  (void)action;
+  noService("Applovin_Show_Rewarded_Ad");
+}
