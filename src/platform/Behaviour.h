@@ -20,6 +20,8 @@ class Behaviour : public Component {
   Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_), hooks_(o.hooks_) {}
   ~Behaviour() override;
 
+  Behaviour* asBehaviour() final { return this; }
+
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}

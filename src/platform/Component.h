@@ -8,6 +8,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Engine;
+class Behaviour;
 
 // Something attached to a scene object. Copies (made by instantiate) start detached; the
 // engine attaches them to the copy of the owner.
@@ -17,6 +18,9 @@ class Component : public Object {
   Component(const Component& o) : Object(o) {}
   Component& operator=(const Component&) = delete;
   ~Component() override = default;
+
+  // Cheaper than a dynamic_cast on the activation paths, which visit every component.
+  virtual Behaviour* asBehaviour() { return nullptr; }
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;

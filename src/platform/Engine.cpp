@@ -182,7 +182,7 @@ void Engine::activateTree(GameObject& obj) {
   obj.activeInHierarchy_ = true;
   if (!building_ && !cloning_) {
     for (size_t i = 0; i < obj.components_.size() && obj.activeInHierarchy_; ++i)
-      if (auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get())) wakeBehaviour(*b);
+      if (auto* b = obj.components_[i]->asBehaviour()) wakeBehaviour(*b);
   }
   for (size_t i = 0; i < obj.transform_->children_.size() && obj.activeInHierarchy_; ++i) {
     GameObject& c = obj.transform_->children_[i]->gameObject();
@@ -193,7 +193,7 @@ void Engine::activateTree(GameObject& obj) {
 void Engine::deactivateTree(GameObject& obj) {
   obj.activeInHierarchy_ = false;
   for (size_t i = 0; i < obj.components_.size(); ++i) {
-    if (auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get())) {
+    if (auto* b = obj.components_[i]->asBehaviour()) {
       stopCoroutines(*b);
       if (b->enabledCalled_) disableBehaviour(*b);
     }
@@ -207,7 +207,7 @@ void Engine::deactivateTree(GameObject& obj) {
 void Engine::wakeTree(GameObject& obj) {
   if (!obj.activeInHierarchy_) return;
   for (size_t i = 0; i < obj.components_.size() && obj.activeInHierarchy_; ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get())) wakeBehaviour(*b);
+    if (auto* b = obj.components_[i]->asBehaviour()) wakeBehaviour(*b);
   for (size_t i = 0; i < obj.transform_->children_.size() && obj.activeInHierarchy_; ++i)
     wakeTree(obj.transform_->children_[i]->gameObject());
 }
@@ -250,7 +250,7 @@ void Engine::setBehaviourEnabled(Behaviour& b, bool on) {
 
 void Engine::attached(Component& c) {
   if (building_ || cloning_ || !c.owner_->activeInHierarchy_) return;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) wakeBehaviour(*b);
+  if (auto* b = c.asBehaviour()) wakeBehaviour(*b);
 }
 
 void Engine::addToLists(Behaviour& b) {
@@ -332,7 +332,7 @@ void Engine::destroyNow(GameObject& obj) {
   for (GameObject* g : tree) {
     for (size_t i = 0; i < g->components_.size(); ++i) {
       Component& c = *g->components_[i];
-      if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+      if (auto* b = c.asBehaviour()) {
         stopCoroutines(*b);
         if (b->awoken_) {
           b->awoken_ = false;
@@ -366,7 +366,7 @@ void Engine::destroyNow(GameObject& obj) {
 }
 
 void Engine::destroyComponentNow(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = c.asBehaviour()) {
     stopCoroutines(*b);
     if (b->enabledCalled_) disableBehaviour(*b);
     if (b->awoken_) {

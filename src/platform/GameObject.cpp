@@ -30,7 +30,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 bool GameObject::sendMessage(std::string_view method) {
   bool found = false;
   for (size_t i = 0; i < components_.size(); ++i) {
-    if (auto* b = dynamic_cast<Behaviour*>(components_[i].get()))
+    if (auto* b = components_[i]->asBehaviour())
       found = b->callMethod(method) || found;
   }
   return found;

@@ -1,0 +1,56 @@
+#include "world/Kavrex_Detection.h"
+
+#include "combat/Kavrex_SimplePool.h"
+#include "kits/HitBox.h"
+#include "platform/GameObject.h"
+#include "player/Kavrex_GameManger.h"
+#include "world/Kavrex_BuldingConfig.h"
+#include "world/Kavrex_TrafficConfig.h"
+
+using engine::GameObject;
+
+namespace {
+
+// The whole soldier: the object of its health. Enemies are spawned under spawn points inside
+// the level, so the topmost ancestor would be the level itself.
+GameObject& soldierOf(engine::Collider& other, engine::HitBox& box) {
+  if (engine::SoldierHealth* h = box.health.get()) return h->gameObject();
+  if (auto* h = other.gameObject().getComponentInParent<engine::SoldierHealth>())
+    return h->gameObject();
+  return other.transform().root()->gameObject();
+}
+
+void killSoldier(engine::Collider& other, engine::HitBox& box) {
+  GameObject& soldier = soldierOf(other, box);
+  if (engine::SoldierHealth* h = box.health.get()) h->instantDeath();
+  Kavrex_GameManger* gm = Kavrex_GameManger::instance;
+  if (gm) {
+    GameEssentials& ge = gm->gameEssentials;
+    GameObject* copy = Kavrex_SimplePool::Spawn(ge.soulblastParticle,
+                                                soldier.transform().position(), engine::Quat{});
+    if (copy && ge.ParticleContainer)
+      copy->transform().setParent(&ge.ParticleContainer->transform());
+    if (GameObject* soul = ge.soulblastParticle.get()) soul->setActive(true);
+    if (copy) gm->waitForDEsp(copy);
+  }
+  soldier.setActive(false);
+}
+
+}  // namespace
+
+void Kavrex_Detection::onTriggerEnter(engine::Collider& other) {
+  GameObject& g = other.gameObject();
+  if (auto* box = g.getComponent<engine::HitBox>()) {
+    killSoldier(other, *box);
+    return;
+  }
+  if (auto* b = g.getComponent<Kavrex_BuldingConfig>()) {
+    Kavrex_GameManger* gm = Kavrex_GameManger::instance;
+    if (gm && gm->Controler == Controler::player) b->TakeDamge(kBuildingDamage);
+    return;
+  }
+  if (auto* t = g.getComponent<Kavrex_TrafficConfig>()) {
+    t->destroy();
+    return;
+  }
+}

@@ -1,0 +1,46 @@
+#include "world/Kavrex_TrafficConfig.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ParticleSystem.h"
+#include "platform/physics/Collider.h"
+#include "player/Kavrex_GameManger.h"
+#include "world/TutorialPresence.h"
+
+using engine::GameObject;
+using engine::Ref;
+
+void Kavrex_TrafficConfig::TakeDamge(float val) {
+  Currenthealth -= val;
+  if (Currenthealth <= 0) destroy();
+}
+
+void Kavrex_TrafficConfig::destroy() {
+  if (auto* c = gameObject().getComponent<engine::Collider>()) c->setEnabled(false);
+  Kavrex_GameManger* gm = Kavrex_GameManger::instance;
+  GameObject* effect = gm ? gm->gameEssentials.carblastParticle.get() : nullptr;
+  if (effect) {
+    // The vehicle hides itself in the sequence, which would end a sequence of its own; the
+    // effect runs it instead.
+    effect->transform().setPosition(transform().position());
+    effect->setActive(true);
+    auto* ps = effect->getComponentInChildren<engine::ParticleSystem>();
+    engine::Behaviour* runner = ps ? static_cast<engine::Behaviour*>(ps) : gm;
+    runner->startCoroutine(carBlast(Ref<GameObject>(effect), Ref<GameObject>(gameObject())));
+  } else {
+    engine::log::error("Kavrex_TrafficConfig: no car-blast effect in the scene.");
+    gameObject().setActive(false);
+  }
+  if (gm && !tutorialPresent()) gm->AddScore(gm->gameEssentials.scoreData.traffic);
+}
+
+engine::Co Kavrex_TrafficConfig::carBlast(Ref<GameObject> effect, Ref<GameObject> vehicle) {
+  if (GameObject* e = effect.get())
+    if (auto* ps = e->getComponentInChildren<engine::ParticleSystem>()) ps->play();
+  if (GameObject* v = vehicle.get()) v->setActive(false);
+  co_await engine::WaitSeconds{kBlastSeconds};
+  if (GameObject* e = effect.get()) {
+    if (auto* ps = e->getComponentInChildren<engine::ParticleSystem>(true)) ps->stop();
+    e->setActive(false);
+  }
+}

@@ -1,0 +1,127 @@
+#include "kits/SoldierHealth.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kits/HitBox.h"
+#include "platform/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+struct SoldierHealthTest : ::testing::Test {
+  Engine eng;
+  GameObject& soldier = eng.createObject("Soldier");
+  SoldierHealth& health = soldier.addComponent<SoldierHealth>();
+  int deaths = 0;
+
+  void SetUp() override {
+    health.onDeath.addListener([this](SoldierHealth& h) {
+      EXPECT_EQ(&h, &health);
+      ++deaths;
+    });
+  }
+};
+
+TEST_F(SoldierHealthTest, DiesOnceWhenDamageTakesHealthToZero) {
+  struct Case {
+    const char* name;
+    std::vector<float> hits;
+    bool dead;
+    float health;
+  } cases[] = {
+      {"short of zero", {40, 59.5f}, false, 0.5f},
+      {"exactly zero", {60, 40}, true, 0},
+      {"past zero", {70, 70}, true, -40},
+      {"hits after death are ignored", {100, 25, 25}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& s = eng.createObject("s");
+    auto& h = s.addComponent<SoldierHealth>();
+    int died = 0;
+    h.onDeath.addListener([&](SoldierHealth&) { ++died; });
+    for (float d : c.hits) h.takeDamage(d, 5, {0, 0, 1});
+    EXPECT_EQ(h.isDead(), c.dead);
+    EXPECT_EQ(died, c.dead ? 1 : 0);
+    EXPECT_FLOAT_EQ(h.health, c.health);
+  }
+}
+
+TEST_F(SoldierHealthTest, InstantDeathZeroesHealthAndDiesOnlyOnce) {
+  health.instantDeath();
+  EXPECT_TRUE(health.isDead());
+  EXPECT_FLOAT_EQ(health.health, 0);
+  health.instantDeath();
+  health.takeDamage(10, 0, {});
+  EXPECT_EQ(deaths, 1);
+
+  // Killed by damage first: a later instant death reports nothing more.
+  GameObject& other = eng.createObject("other");
+  auto& h = other.addComponent<SoldierHealth>();
+  int died = 0;
+  h.onDeath.addListener([&](SoldierHealth&) { ++died; });
+  h.takeDamage(150, 0, {});
+  h.instantDeath();
+  EXPECT_EQ(died, 1);
+  EXPECT_FLOAT_EQ(h.health, 0);
+}
+
+TEST_F(SoldierHealthTest, CopiesStartAtFullHealthWithoutTheTemplatesListeners) {
+  health.maxHealth = 80;
+  health.takeDamage(30, 0, {});
+  GameObject& copy = eng.instantiate(soldier, {}, Quat{});
+  auto* h = copy.getComponent<SoldierHealth>();
+  ASSERT_NE(h, nullptr);
+  EXPECT_FLOAT_EQ(h->health, 80);
+  h->instantDeath();
+  EXPECT_EQ(deaths, 0);
+  EXPECT_FALSE(health.isDead());
+}
+
+TEST_F(SoldierHealthTest, DeathPlaysTheDeathStateWhenThereIsAnAnimator) {
+  auto controller = std::make_shared<AnimatorController>();
+  controller->addState("Idle", 1, true);
+  controller->addState("Death", 1);
+  auto& anim = soldier.addComponent<Animator>();
+  anim.setController(controller);
+  health.animator = &anim;
+  eng.frame(1.f / 60);
+  health.takeDamage(500, 0, {});
+  EXPECT_TRUE(anim.isInState("Death"));
+}
+
+struct HitBoxTest : ::testing::Test {
+  Engine eng;
+  GameObject& soldier = eng.createObject("Soldier");
+  SoldierHealth& health = soldier.addComponent<SoldierHealth>();
+  GameObject& head = eng.createObject("Head", &soldier.transform());
+  HitBox& box = head.addComponent<HitBox>();
+};
+
+TEST_F(HitBoxTest, PassesDamageForceAndDirectionToItsSoldier) {
+  EXPECT_EQ(head.tag, "HitBox");
+  box.health = &health;
+  box.damageMultiplier = 2;
+  box.damage(15, 7, {1, 0, 0});
+  EXPECT_FLOAT_EQ(health.health, 70);
+  EXPECT_FLOAT_EQ(health.lastHitForce, 7);
+  EXPECT_EQ(health.lastHitDirection, Vec3(1, 0, 0));
+}
+
+TEST_F(HitBoxTest, WithoutALinkNothingIsHurt) {
+  box.damage(1000, 7, {1, 0, 0});
+  EXPECT_FLOAT_EQ(health.health, 100);
+  EXPECT_FALSE(health.isDead());
+
+  // A link to a health that is gone reads empty.
+  box.health = &health;
+  eng.destroy(health);
+  eng.frame(1.f / 60);
+  EXPECT_FALSE(box.health);
+  box.damage(1000, 7, {1, 0, 0});
+}
+
+}  // namespace
