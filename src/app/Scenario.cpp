@@ -226,6 +226,17 @@ ScenarioCommands::ScenarioCommands() {
          return l.words[3] == "true" || l.words[3] == "false" ? std::string()
                                                               : "expects true or false";
        }});
+  add({"expect exists", 2, 2, "expect exists PATH true|false",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         bool actual = c.engine.find(l.words[2]) != nullptr;
+         bool want = l.words[3] == "true";
+         if (actual == want) return "";
+         return std::string("expected ") + (want ? "an object" : "no object") + " at " + l.words[2];
+       },
+       [](const ScenarioLine& l) {
+         return l.words[3] == "true" || l.words[3] == "false" ? std::string()
+                                                              : "expects true or false";
+       }});
   add({"expect text", 2, -1, "expect text PATH TEXT",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          engine::GameObject* g = c.engine.find(l.words[2]);

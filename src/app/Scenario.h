@@ -10,6 +10,7 @@
 //   click Canvas/Pause     press the button there, as a finger would
 //   expect store TotalCoins 120
 //   expect active Canvas/CompletePanel true
+//   expect exists "Bullets/Shot (3)" false   an object there, shown or not
 //   expect text Canvas/Score/Text "120/3500"
 //   expect log Level Started
 //   expect score 550       the running level's score
