@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/physics/Collider.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Rigidbody;
+
+// One bit per layer (0..31).
+using LayerMask = uint32_t;
+
+struct RaycastHit {
+  Vec3 point{};        // where the ray or sphere touched the collider
+  Vec3 normal{};       // surface normal there
+  float distance = 0;  // along the direction, from the origin (sphere casts: of the centre)
+  Ref<Collider> collider;
+  int triangleIndex = -1;  // mesh colliders only
+
+  GameObject* gameObject() const;
+  Transform* transform() const;
+  Rigidbody* rigidbody() const;
+};
+
+// Queries against the physics world of the current engine. They see colliders as they were at the
+// last physics step (or syncTransforms); colliders enabled since then are seen at once. They hit
+// triggers too. A collider the origin starts inside is not reported.
+class Physics {
+ public:
+  static constexpr int kIgnoreRaycastLayer = 2;
+  static constexpr LayerMask kAllLayers = ~LayerMask{0};
+  static constexpr LayerMask kDefaultRaycastLayers = ~(LayerMask{1} << kIgnoreRaycastLayer);
+  static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+  static constexpr LayerMask layerBit(int layer) {
+    return layer >= 0 && layer < 32 ? LayerMask{1} << layer : LayerMask{0};
+  }
+
+  // Nearest hit along the direction. A zero or non-finite direction finds nothing.
+  static bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
+                      LayerMask layerMask = kDefaultRaycastLayers);
+  static bool raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+                      LayerMask layerMask = kDefaultRaycastLayers);
+  // Sweeps a sphere; colliders it overlaps at the start are not reported.
+  static bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                         float maxDistance = kInfinity,
+                         LayerMask layerMask = kDefaultRaycastLayers);
+  // Every collider touching the sphere.
+  static std::vector<Collider*> overlapSphere(Vec3 center, float radius,
+                                              LayerMask layerMask = kDefaultRaycastLayers);
+  // Same, into `results` (cleared first; no allocation once it has room). Returns the count.
+  static int overlapSphere(Vec3 center, float radius, std::vector<Collider*>& results,
+                           LayerMask layerMask = kDefaultRaycastLayers);
+
+  static Vec3 gravity();
+  static void setGravity(Vec3 g);
+  // Pushes transform changes to the colliders now instead of at the next step.
+  static void syncTransforms();
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/physics/Physics.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+// The engine's physics service: owns the simulation, steps it once per fixed step, syncs
+// colliders with their transforms and reports trigger and collision events.
+//
+// Each step: transform changes are pushed to the colliders (unchanged ones are skipped), the
+// simulation runs, dynamic bodies write their pose back, then trigger exits, trigger enters and
+// collision enters are sent. Overlaps are judged at the poses the step started from.
+//
+// Events go to every behaviour (enabled or not) of each collider's object that is active and,
+// when the collider's body sits on another object, of the body's object. A collider that leaves
+// physics (disabled, deactivated or destroyed) while inside a trigger gets its exit at once,
+// before it goes, on both sides that are still active; back in physics it gets a fresh enter
+// after the next step. Solid contacts need a dynamic body on one side.
+//
+// Colliders and bodies that leave physics are parked in the simulation rather than removed, so
+// pooled objects come and go without allocating; a scene load clears out the unused ones.
+class PhysicsWorld final : public EngineSystem {
+ public:
+  explicit PhysicsWorld(Engine& engine);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  void physicsStep(float dt) override;
+  void componentDestroyed(Component& c) override;
+  void sceneLoaded() override;
+
+  bool raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask);
+  bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit* hit, float maxDistance,
+                  LayerMask mask);
+  int overlapSphere(Vec3 center, float radius, std::vector<Collider*>& results, LayerMask mask);
+  Vec3 gravity() const;
+  void setGravity(Vec3 g);
+  void syncTransforms();
+
+  // Colliders and bodies taking part now.
+  int colliderCount() const;
+  int bodyCount() const;
+
+  // The world of the current engine, made on first use.
+  static PhysicsWorld& current();
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  void addCollider(Collider& c);
+  // Without `notify` (the collider is being freed) no exits are sent.
+  void removeCollider(Collider& c, bool notify = true);
+  void colliderChanged(Collider& c);
+  void addBody(Rigidbody& rb);
+  void removeBody(Rigidbody& rb);
+  void bodyChanged(Rigidbody& rb);
+  void bodyVelocityChanged(Rigidbody& rb);
+  bool bodySleeping(const Rigidbody& rb) const;
+  void wakeBody(Rigidbody& rb);
+  Rigidbody* attachedBody(const Collider& c) const;
+
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

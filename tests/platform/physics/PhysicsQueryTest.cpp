@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/physics/PhysicsTestSupport.h"
+
+using namespace engine;
+using physics_test::PhysicsFixture;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+class PhysicsRaycastTest : public PhysicsFixture {};
+
+struct LayerCase {
+  const char* name;
+  int layer;
+  LayerMask mask;
+  bool hit;
+};
+
+TEST_F(PhysicsRaycastTest, LayerMasksSelectColliders) {
+  const LayerCase cases[] = {
+      {"default mask sees layer 0", 0, Physics::kDefaultRaycastLayers, true},
+      {"default mask skips ignore-raycast layer", 2, Physics::kDefaultRaycastLayers, false},
+      {"all layers include layer 2", 2, Physics::kAllLayers, true},
+      {"mask of layer 8 sees layer 8", 8, Physics::layerBit(8), true},
+      {"mask of layer 8 skips layer 9", 9, Physics::layerBit(8), false},
+      {"layer 31 is a layer", 31, Physics::layerBit(31), true},
+      {"empty mask sees nothing", 0, 0, false},
+  };
+  for (const LayerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxCollider& b = box("target", {0, 0, 5}, {1, 1, 1}, c.layer);
+    RaycastHit hit;
+    EXPECT_EQ(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, c.mask), c.hit);
+    b.gameObject().setActive(false);
+  }
+}
+
+TEST_F(PhysicsRaycastTest, NearestHitIsReportedWithItsDetails) {
+  box("far", {0, 0, 20});
+  BoxCollider& near = box("near", {0, 0, 5}, {2, 2, 2});
+  box("middle", {0, 0, 10});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 3}, hit));  // direction need not be unit
+  EXPECT_EQ(hit.collider.get(), &near);
+  EXPECT_EQ(hit.gameObject(), &near.gameObject());
+  EXPECT_EQ(hit.transform(), &near.transform());
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+  EXPECT_NEAR(hit.distance, 4.f, 1e-4f);
+  EXPECT_TRUE(approx(hit.point, {0, 0, 4}));
+  EXPECT_TRUE(approx(hit.normal, {0, 0, -1}));
+}
+
+TEST_F(PhysicsRaycastTest, DisabledAndInactiveCollidersTakeNoPart) {
+  BoxCollider& b = box("target", {0, 0, 5});
+  RaycastHit hit;
+  b.setEnabled(false);
+  EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+  b.setEnabled(true);
+  EXPECT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+
+  // Inactive through a parent.
+  GameObject& parent = object("parent", {});
+  b.transform().setParent(&parent.transform());
+  parent.setActive(false);
+  EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+  parent.setActive(true);
+  EXPECT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(eng.service<PhysicsWorld>().colliderCount(), 1);
+}
+
+TEST_F(PhysicsRaycastTest, BadDirectionsAndDistancesFindNothing) {
+  box("target", {0, 0, 5});
+  struct Case {
+    const char* name;
+    Vec3 origin, dir;
+    float maxDistance;
+  } cases[] = {
+      {"zero direction", {0, 0, 0}, {0, 0, 0}, Physics::kInfinity},
+      {"NaN direction", {0, 0, 0}, {0, kNaN, 1}, Physics::kInfinity},
+      {"infinite direction", {0, 0, 0}, {0, 0, Physics::kInfinity}, Physics::kInfinity},
+      {"NaN origin", {kNaN, 0, 0}, {0, 0, 1}, Physics::kInfinity},
+      {"NaN distance", {0, 0, 0}, {0, 0, 1}, kNaN},
+      {"zero distance", {0, 0, 0}, {0, 0, 1}, 0},
+      {"short of the box", {0, 0, 0}, {0, 0, 1}, 4.3f},
+      {"pointing away", {0, 0, 0}, {0, 0, -1}, Physics::kInfinity},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::raycast(c.origin, c.dir, hit, c.maxDistance));
+    EXPECT_FALSE(Physics::sphereCast(c.origin, 0.1f, c.dir, hit, c.maxDistance));
+  }
+  EXPECT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 4.6f));
+}
+
+TEST_F(PhysicsRaycastTest, ShapesAreHitWhereTheyAre) {
+  struct Case {
+    const char* name;
+    std::function<Collider&()> make;
+    Vec3 origin, dir;
+    float distance;
+    Vec3 normal;
+  };
+  const Case cases[] = {
+      {"sphere",
+       [this]() -> Collider& {
+         return sphere("s", {0, 0, 10}, 2);
+       },
+       {0, 0, 0},
+       {0, 0, 1},
+       8,
+       {0, 0, -1}},
+      {"sphere centre offset and scaled",
+       [this]() -> Collider& {
+         auto& s = sphere("s", {0, 0, 10}, 1);
+         s.setCenter({0, 0, 1});
+         s.transform().setLocalScale({1, 3, 2});  // radius scales by the largest axis
+         return s;
+       },
+       {0, 0, 0},
+       {0, 0, 1},
+       9,
+       {0, 0, -1}},
+      {"box rotated 45 degrees about Y",
+       [this]() -> Collider& {
+         auto& b = box("b", {0, 0, 10}, {2, 2, 2});
+         b.transform().setEulerAngles({0, 45, 0});
+         return b;
+       },
+       {0.1f, 0, 0},
+       {0, 0, 1},
+       10.1f - std::sqrt(2.f),
+       {0.7071f, 0, -0.7071f}},
+      {"box scaled by its parent",
+       [this]() -> Collider& {
+         GameObject& p = object("p", {0, 0, 10});
+         p.transform().setLocalScale({1, 1, 4});
+         auto& b = object("b", {0, 0, 10}, &p.transform()).addComponent<BoxCollider>();
+         return b;
+       },
+       {0, 0, 0},
+       {0, 0, 1},
+       8,
+       {0, 0, -1}},
+      {"capsule along Y, from the side",
+       [this]() -> Collider& {
+         auto& c = object("c", {0, 0, 10}).addComponent<CapsuleCollider>();
+         c.setRadius(0.5f);
+         c.setHeight(4);
+         return c;
+       },
+       {0, 1.4f, 0},
+       {0, 0, 1},
+       9.5f,
+       {0, 0, -1}},
+      {"capsule along Y, into its cap",
+       [this]() -> Collider& {
+         auto& c = object("c", {0, 0, 0}).addComponent<CapsuleCollider>();
+         c.setRadius(0.5f);
+         c.setHeight(4);
+         return c;
+       },
+       {0, 10, 0},
+       {0, -1, 0},
+       8,
+       {0, 1, 0}},
+      {"capsule along Z, end on",
+       [this]() -> Collider& {
+         auto& c = object("c", {0, 0, 10}).addComponent<CapsuleCollider>();
+         c.setDirection(CapsuleCollider::kZAxis);
+         c.setRadius(1);
+         c.setHeight(6);
+         return c;
+       },
+       {0, 0, 0},
+       {0, 0, 1},
+       7,
+       {0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collider& col = c.make();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(c.origin, c.dir, hit));
+    EXPECT_EQ(hit.collider.get(), &col);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    EXPECT_TRUE(approx(hit.normal, c.normal, 1e-3f));
+    EXPECT_TRUE(approx(hit.point, c.origin + c.dir * c.distance, 1e-3f));
+    col.transform().root()->gameObject().setActive(false);
+  }
+}
+
+TEST_F(PhysicsRaycastTest, ColliderContainingTheOriginIsSkipped) {
+  BoxCollider& around = box("around", {0, 0, 0}, {4, 4, 4});
+  BoxCollider& ahead = box("ahead", {0, 0, 10});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider.get(), &ahead);
+  // From outside, the same box is hit first.
+  ASSERT_TRUE(Physics::raycast({0, 0, -10}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider.get(), &around);
+}
+
+TEST_F(PhysicsRaycastTest, MeshIsHitFromBothSides) {
+  GameObject& g = object("ground", {0, 1, 0});
+  g.transform().setLocalScale({10, 1, 10});
+  auto& m = g.addComponent<MeshCollider>();
+  ASSERT_TRUE(m.setMesh({{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}}, {0, 1, 2, 0, 2, 3}));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({5, 10, 5}, {0, -1, 0}, hit));  // inside the scaled quad
+  EXPECT_EQ(hit.collider.get(), &m);
+  EXPECT_NEAR(hit.distance, 9, 1e-4f);
+  EXPECT_TRUE(approx(hit.normal, {0, 1, 0}));
+  EXPECT_GE(hit.triangleIndex, 0);
+  ASSERT_TRUE(Physics::raycast({5, -3, 5}, {0, 1, 0}, hit));
+  EXPECT_NEAR(hit.distance, 4, 1e-4f);
+  EXPECT_TRUE(approx(hit.normal, {0, -1, 0}));
+  EXPECT_FALSE(Physics::raycast({11, 10, 0}, {0, -1, 0}, hit));  // past the edge
+}
+
+TEST_F(PhysicsRaycastTest, BadMeshIsRefusedAndTakesNoPart) {
+  auto& m = object("m", {}).addComponent<MeshCollider>();
+  LogCapture logs;
+  EXPECT_FALSE(m.setMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 5}));
+  EXPECT_FALSE(m.setMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1}));
+  EXPECT_FALSE(m.setMesh({{0, 0, 0}, {kNaN, 0, 0}, {0, 0, 1}}, {0, 1, 2}));
+  EXPECT_TRUE(logs.contains(LogLevel::Error, "out of range"));
+  EXPECT_TRUE(logs.contains(LogLevel::Error, "multiple of 3"));
+  EXPECT_EQ(m.triangleCount(), 0);
+  EXPECT_FALSE(Physics::raycast({0.2f, 5, 0.2f}, {0, -1, 0}, Physics::kInfinity));
+  ASSERT_TRUE(m.setMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}));
+  EXPECT_TRUE(Physics::raycast({0.2f, 5, 0.2f}, {0, -1, 0}, Physics::kInfinity));
+}
+
+TEST_F(PhysicsRaycastTest, TriggersAreHitToo) {
+  BoxCollider& t = box("trigger", {0, 0, 5});
+  t.setIsTrigger(true);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider.get(), &t);
+}
+
+TEST_F(PhysicsRaycastTest, MovingATransformMovesItsCollider) {
+  BoxCollider& b = box("mover", {0, 0, 5});
+  EXPECT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, Physics::kInfinity));
+  b.transform().setPosition({3, 0, 5});
+  step();
+  EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, Physics::kInfinity));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({3, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+
+  // A parent's move, a rotation and a scale change count too; syncTransforms applies them now.
+  GameObject& parent = object("parent", {});
+  b.transform().setParent(&parent.transform());
+  parent.transform().setPosition({0, 10, 0});
+  b.transform().setLocalScale({1, 1, 3});
+  Physics::syncTransforms();
+  ASSERT_TRUE(Physics::raycast({3, 10, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 3.5f, 1e-4f);
+}
+
+TEST_F(PhysicsRaycastTest, ShapeChangesApplyAtOnce) {
+  BoxCollider& b = box("b", {0, 0, 5});
+  b.setSize({1, 1, 3});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 3.5f, 1e-4f);
+  b.setCenter({0, 0, 1});
+  ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+  LogCapture logs;
+  b.setSize({-1, 1, 1});
+  EXPECT_TRUE(logs.contains(LogLevel::Warning, "BoxCollider size"));
+  EXPECT_EQ(b.size(), (Vec3{1, 1, 3}));
+}
+
+TEST_F(PhysicsRaycastTest, HitLosesItsColliderWhenTheColliderIsDestroyed) {
+  BoxCollider& b = box("b", {0, 0, 5});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+  eng.destroy(b.gameObject());
+  step();
+  EXPECT_FALSE(hit.collider);
+  EXPECT_EQ(hit.gameObject(), nullptr);
+  EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+}
+
+class PhysicsSphereCastTest : public PhysicsFixture {};
+
+TEST_F(PhysicsSphereCastTest, SweepFindsFacesEdgesAndCorners) {
+  struct Case {
+    const char* name;
+    Vec3 origin, dir;
+    float distance;
+    Vec3 normal;
+  };
+  // A unit box at the origin, swept by a sphere of radius 0.5.
+  const float r = 0.5f;
+  const float edge = 10 - 0.5f - std::sqrt(r * r - 0.3f * 0.3f);  // passes 0.8 off the edge line
+  const Case cases[] = {
+      {"face", {0, 0, -10}, {0, 0, 1}, 9, {0, 0, -1}},
+      {"face off centre", {0.3f, -0.3f, -10}, {0, 0, 1}, 9, {0, 0, -1}},
+      {"edge", {0.8f, 0, -10}, {0, 0, 1}, edge, {0.6f, 0, -0.8f}},
+      {"corner along the diagonal",
+       {-10, -10, -10},
+       Vec3{1, 1, 1}.normalized(),
+       std::sqrt(300.f) - std::sqrt(0.75f) - r,
+       Vec3{-1, -1, -1}.normalized()},
+  };
+  box("b", {0, 0, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::sphereCast(c.origin, r, c.dir, hit));
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    EXPECT_TRUE(approx(hit.normal, c.normal, 1e-3f));
+    const Vec3 centre = c.origin + c.dir * hit.distance;
+    EXPECT_NEAR(distance(centre, hit.point), r, 1e-3f);
+  }
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::sphereCast({1.01f, 0, -10}, r, {0, 0, 1}, hit));
+}
+
+TEST_F(PhysicsSphereCastTest, CollidersItStartsInsideAreNotReported) {
+  struct Case {
+    const char* name;
+    Vec3 origin;
+    const char* expected;
+  } cases[] = {
+      {"centre inside the near box", {0, 0, 0}, "far"},
+      {"sphere overlapping the near box", {0, 0, 0.8f}, "far"},
+      {"clear of the near box", {0, 0, -2}, "near"},
+  };
+  box("near", {0, 0, 0});
+  box("far", {0, 0, 10});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::sphereCast(c.origin, 0.5f, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject()->name, c.expected);
+  }
+}
+
+TEST_F(PhysicsSphereCastTest, SweepsOtherShapes) {
+  sphere("ball", {0, 0, 10}, 1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+  EXPECT_TRUE(approx(hit.point, {0, 0, 9}, 1e-3f));
+  hit.collider->gameObject().setActive(false);
+
+  GameObject& g = object("ground", {});
+  auto& m = g.addComponent<MeshCollider>();
+  m.setMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}, {0, 1, 2});
+  ASSERT_TRUE(Physics::sphereCast({-4, 5, 0}, 0.5f, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_TRUE(approx(hit.normal, {0, 1, 0}, 1e-3f));
+  // Starting on the mesh: not reported.
+  EXPECT_FALSE(Physics::sphereCast({-4, 0.2f, 0}, 0.5f, {0, -1, 0}, hit));
+}
+
+class PhysicsOverlapSphereTest : public PhysicsFixture {};
+
+TEST_F(PhysicsOverlapSphereTest, ReportsEveryColliderTouchingIt) {
+  box("touching box", {1.4f, 0, 0});  // face at 0.9
+  box("clear box", {0, 0, 3});
+  sphere("touching sphere", {0, -1.9f, 0}, 1);
+  auto& cap = object("capsule", {0, 0, -2}).addComponent<CapsuleCollider>();
+  cap.setDirection(CapsuleCollider::kZAxis);  // reaches z = -0.5
+  cap.setHeight(3);
+  box("ignored layer", {0, 0.5f, 0}, {1, 1, 1}, Physics::kIgnoreRaycastLayer);
+  box("corner clear", {1.6f, 1.6f, 0});  // corner 1.1 away on two axes: 1.56 from the centre
+
+  std::vector<Collider*> found;
+  EXPECT_EQ(Physics::overlapSphere({0, 0, 0}, 1, found), 3);
+  std::vector<std::string> names;
+  for (Collider* c : found) names.push_back(c->gameObject().name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"capsule", "touching box", "touching sphere"}));
+
+  EXPECT_EQ(Physics::overlapSphere({0, 0, 0}, 1, Physics::kAllLayers).size(), 4u);
+  EXPECT_EQ(Physics::overlapSphere({0, 0, 0}, 1, found, Physics::layerBit(2)), 1);
+  EXPECT_EQ(Physics::overlapSphere({0, 0, 0}, kNaN, found), 0);
+  EXPECT_TRUE(found.empty());
+}
+
+TEST_F(PhysicsOverlapSphereTest, CompoundBodyChildrenAreReportedOneByOne) {
+  GameObject& body = object("body", {0, 0, 0});
+  body.addComponent<Rigidbody>().setUseGravity(false);
+  object("left", {-2, 0, 0}, &body.transform()).addComponent<BoxCollider>();
+  object("right", {2, 0, 0}, &body.transform()).addComponent<BoxCollider>();
+  std::vector<Collider*> found;
+  ASSERT_EQ(Physics::overlapSphere({2, 0, 0}, 0.2f, found), 1);
+  EXPECT_EQ(found[0]->gameObject().name, "right");
+  EXPECT_EQ(found[0]->attachedRigidbody(), body.getComponent<Rigidbody>());
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({-2, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject()->name, "left");
+  EXPECT_EQ(hit.rigidbody(), body.getComponent<Rigidbody>());
+}
+
+TEST_F(PhysicsOverlapSphereTest, CompoundBodyFollowsItsPartsComingAndGoing) {
+  GameObject& body = object("body", {0, 0, 0});
+  auto& rb = body.addComponent<Rigidbody>();
+  rb.setUseGravity(false);
+  GameObject& left = object("left", {-2, 0, 0}, &body.transform());
+  left.addComponent<BoxCollider>();
+  GameObject& right = object("right", {2, 0, 0}, &body.transform());
+  right.addComponent<BoxCollider>();
+  auto hits = [&] {
+    std::vector<std::string> names;
+    for (Collider* c : Physics::overlapSphere({0, 0, 0}, 3)) names.push_back(c->gameObject().name);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(hits(), (std::vector<std::string>{"left", "right"}));
+  left.setActive(false);
+  EXPECT_EQ(hits(), (std::vector<std::string>{"right"}));
+  left.setActive(true);
+  right.getComponent<BoxCollider>()->setEnabled(false);
+  EXPECT_EQ(hits(), (std::vector<std::string>{"left"}));
+  // Without the body the parts stay, as static colliders.
+  rb.setEnabled(false);
+  right.getComponent<BoxCollider>()->setEnabled(true);
+  EXPECT_EQ(hits(), (std::vector<std::string>{"left", "right"}));
+  EXPECT_EQ(left.getComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+  // A part moved relative to its body moves with it.
+  rb.setEnabled(true);
+  right.transform().setLocalPosition({5, 0, 0});
+  step();
+  EXPECT_EQ(hits(), (std::vector<std::string>{"left"}));
+}
+
+}  // namespace

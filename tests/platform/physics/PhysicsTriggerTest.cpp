@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/physics/PhysicsTestSupport.h"
+
+using namespace engine;
+using physics_test::PhysicsFixture;
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+class PhysicsTriggerTest : public PhysicsFixture {
+ protected:
+  enum Body { kNone, kKinematic, kDynamic };
+  // A mover with an optional body; gravity off so only its transform moves it.
+  GameObject& mover(const std::string& name, Vec3 pos, Body body, bool trigger) {
+    GameObject& g = object(name, pos);
+    g.addComponent<BoxCollider>().setIsTrigger(trigger);
+    if (body != kNone) {
+      auto& rb = g.addComponent<Rigidbody>();
+      rb.setUseGravity(false);
+      rb.setIsKinematic(body == kKinematic);
+    }
+    record(g);
+    return g;
+  }
+};
+
+TEST_F(PhysicsTriggerTest, EnterAndExitFollowTheRules) {
+  struct Case {
+    const char* name;
+    Body volumeBody, moverBody;
+    bool volumeTrigger, moverTrigger;
+    bool events;
+  } cases[] = {
+      {"static trigger, dynamic mover", kNone, kDynamic, true, false, true},
+      {"static trigger, kinematic mover", kNone, kKinematic, true, false, true},
+      {"trigger on the body, static solid", kNone, kKinematic, false, true, true},
+      {"dynamic trigger, static solid", kNone, kDynamic, false, true, true},
+      {"two bodies, one trigger", kKinematic, kDynamic, true, false, true},
+      {"two triggers, one with a body", kNone, kKinematic, true, true, true},
+      {"static trigger, static solid", kNone, kNone, true, false, false},
+      {"no trigger at all", kNone, kKinematic, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& volume = mover("volume", {0, 0, 0}, c.volumeBody, c.volumeTrigger);
+    GameObject& m = mover("mover", {5, 0, 0}, c.moverBody, c.moverTrigger);
+    step();
+    EXPECT_EQ(take(), Events{});
+    m.transform().setPosition({0.5f, 0, 0});
+    step();
+    if (c.events) {
+      EXPECT_EQ(takeSorted(), (Events{"mover:enter:volume", "volume:enter:mover"}));
+    } else {
+      EXPECT_EQ(take(), Events{});
+    }
+    step(3);  // staying inside sends nothing more
+    EXPECT_EQ(take(), Events{});
+    m.transform().setPosition({5, 0, 0});
+    step();
+    if (c.events) {
+      EXPECT_EQ(takeSorted(), (Events{"mover:exit:volume", "volume:exit:mover"}));
+    } else {
+      EXPECT_EQ(take(), Events{});
+    }
+    eng.destroy(volume);
+    eng.destroy(m);
+    step();
+    take();
+  }
+}
+
+struct LeaveCase {
+  const char* name;
+  std::function<void(Engine&, GameObject&)> leave;
+  Events expected;  // delivered at once
+};
+
+TEST_F(PhysicsTriggerTest, LeavingPhysicsInsideATriggerSendsAnExitAtOnce) {
+  const LeaveCase cases[] = {
+      {"object deactivated",
+       [](Engine&, GameObject& g) { g.setActive(false); },
+       {"volume:exit:mover"}},
+      {"parent deactivated",
+       [](Engine&, GameObject& g) { g.transform().parent()->gameObject().setActive(false); },
+       {"volume:exit:mover"}},
+      {"collider disabled",
+       [](Engine&, GameObject& g) { g.getComponent<BoxCollider>()->setEnabled(false); },
+       {"mover:exit:volume", "volume:exit:mover"}},
+  };
+  for (const LeaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& volume = object("volume", {});
+    volume.addComponent<BoxCollider>().setIsTrigger(true);
+    record(volume);
+    GameObject& holder = object("holder", {});
+    GameObject& m = object("mover", {0.5f, 0, 0}, &holder.transform());
+    m.addComponent<BoxCollider>();
+    m.addComponent<Rigidbody>().setIsKinematic(true);
+    record(m);
+    step();
+    ASSERT_EQ(takeSorted(), (Events{"mover:enter:volume", "volume:enter:mover"}));
+    c.leave(eng, m);
+    EXPECT_EQ(takeSorted(), c.expected);
+    step(2);
+    EXPECT_EQ(take(), Events{});
+    // Back in physics inside the volume: a fresh enter after the next step.
+    holder.setActive(true);
+    m.setActive(true);
+    m.getComponent<BoxCollider>()->setEnabled(true);
+    step();
+    EXPECT_EQ(takeSorted(), (Events{"mover:enter:volume", "volume:enter:mover"}));
+    eng.destroy(volume);
+    eng.destroy(holder);
+    step();
+    take();
+  }
+}
+
+TEST_F(PhysicsTriggerTest, DestroyedColliderInsideATriggerSendsAnExit) {
+  GameObject& volume = object("volume", {});
+  volume.addComponent<BoxCollider>().setIsTrigger(true);
+  record(volume);
+  GameObject& m = mover("mover", {0.5f, 0, 0}, kKinematic, false);
+  step();
+  ASSERT_EQ(takeSorted(), (Events{"mover:enter:volume", "volume:enter:mover"}));
+  eng.destroy(m);
+  step();  // the destroy happens at the end of this frame
+  EXPECT_EQ(take(), (Events{"volume:exit:mover"}));
+  step();
+  EXPECT_EQ(take(), Events{});
+}
+
+TEST_F(PhysicsTriggerTest, BodyOnAParentMakesAChildColliderCount) {
+  GameObject& volume = object("volume", {});
+  volume.addComponent<BoxCollider>().setIsTrigger(true);
+  record(volume);
+  GameObject& root = object("root", {10, 0, 0});
+  root.addComponent<Rigidbody>().setIsKinematic(true);
+  record(root);
+  GameObject& child = object("child", {10, 0, 2}, &root.transform());
+  child.addComponent<SphereCollider>();
+  record(child);
+  step();
+  EXPECT_EQ(take(), Events{});
+  root.transform().setPosition({0, 0, -2});  // brings the child to the origin
+  step();
+  EXPECT_EQ(takeSorted(),
+            (Events{"child:enter:volume", "root:enter:volume", "volume:enter:child"}));
+  EXPECT_EQ(child.getComponent<SphereCollider>()->attachedRigidbody(),
+            root.getComponent<Rigidbody>());
+  // Without the body the pair no longer counts.
+  root.getComponent<Rigidbody>()->setEnabled(false);
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"child:exit:volume", "root:exit:volume", "volume:exit:child"}));
+}
+
+TEST_F(PhysicsTriggerTest, HandlerThatDeactivatesTheOtherSideIsSafe) {
+  // Pick-up style: the volume hides whatever enters it.
+  struct Hider : Behaviour {
+    void onTriggerEnter(Collider& other) override { other.gameObject().setActive(false); }
+  };
+  GameObject& volume = object("volume", {});
+  volume.addComponent<BoxCollider>().setIsTrigger(true);
+  volume.addComponent<Hider>();
+  record(volume);
+  GameObject& a = mover("a", {0.3f, 0, 0}, kKinematic, false);
+  GameObject& b = mover("b", {-0.3f, 0, 0}, kKinematic, false);
+  step();
+  EXPECT_FALSE(a.activeInHierarchy());
+  EXPECT_FALSE(b.activeInHierarchy());
+  const Events e = take();
+  // Each mover entered and then left at once; none of them heard anything once hidden.
+  EXPECT_EQ(std::count(e.begin(), e.end(), "volume:enter:a"), 1);
+  EXPECT_EQ(std::count(e.begin(), e.end(), "volume:exit:a"), 1);
+  EXPECT_EQ(std::count(e.begin(), e.end(), "volume:enter:b"), 1);
+  EXPECT_EQ(std::count(e.begin(), e.end(), "volume:exit:b"), 1);
+  step();
+  EXPECT_EQ(take(), Events{});
+}
+
+TEST_F(PhysicsTriggerTest, MovingStaticTriggerFindsSleepingBodies) {
+  struct Case {
+    const char* name;
+    Body body;
+  } cases[] = {{"dynamic body resting on the ground", kDynamic},
+               {"kinematic body left alone", kKinematic}};
+  box("ground", {0, -0.5f, 0}, {50, 1, 50});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& resting = mover("resting", {0, 0.5f, 0}, c.body, false);
+    resting.getComponent<Rigidbody>()->setUseGravity(true);
+    step(200);  // long enough to fall asleep
+    ASSERT_TRUE(resting.getComponent<Rigidbody>()->isSleeping());
+    take();
+    // A trigger without a body, moved by its transform (a volume carried by a walking enemy).
+    GameObject& volume = object("volume", {10, 0.5f, 0});
+    volume.addComponent<BoxCollider>().setIsTrigger(true);
+    record(volume);
+    step();
+    volume.transform().setPosition({0.5f, 0.5f, 0});
+    step();
+    EXPECT_EQ(takeSorted(), (Events{"resting:enter:volume", "volume:enter:resting"}));
+    volume.transform().setPosition({10, 0.5f, 0});
+    step();
+    EXPECT_EQ(takeSorted(), (Events{"resting:exit:volume", "volume:exit:resting"}));
+    eng.destroy(volume);
+    eng.destroy(resting);
+    step();
+    take();
+  }
+}
+
+TEST_F(PhysicsTriggerTest, SwitchingABodyToKinematicKeepsItsTriggerState) {
+  GameObject& volume = object("volume", {});
+  volume.addComponent<BoxCollider>().setIsTrigger(true);
+  record(volume);
+  GameObject& m = mover("mover", {0.5f, 0, 0}, kDynamic, false);
+  step();
+  ASSERT_EQ(takeSorted(), (Events{"mover:enter:volume", "volume:enter:mover"}));
+  auto& rb = *m.getComponent<Rigidbody>();
+  rb.setIsKinematic(true);
+  step(2);
+  EXPECT_EQ(take(), Events{});  // still inside: no exit, no second enter
+  rb.setIsKinematic(false);
+  m.transform().setPosition({5, 0, 0});
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"mover:exit:volume", "volume:exit:mover"}));
+}
+
+TEST_F(PhysicsTriggerTest, SceneSwitchLeavesOnlyTheNewScenesColliders) {
+  eng.registerScene("first", [&](Engine& e) {
+    GameObject& volume = e.createObject("volume");
+    volume.addComponent<BoxCollider>().setIsTrigger(true);
+    GameObject& m = e.createObject("mover");
+    m.transform().setPosition({0.5f, 0, 0});
+    m.addComponent<BoxCollider>();
+    m.addComponent<Rigidbody>().setIsKinematic(true);
+  });
+  eng.registerScene("second", [&](Engine& e) {
+    e.createObject("wall").addComponent<BoxCollider>().transform().setPosition({0, 0, 10});
+  });
+  eng.loadSceneNow(0);
+  step(3);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({0, 0, -5}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.gameObject()->name, "volume");
+  eng.loadScene("second");
+  step(3);
+  ASSERT_TRUE(Physics::raycast({0, 0, -5}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.gameObject()->name, "wall");
+  EXPECT_EQ(eng.service<PhysicsWorld>().colliderCount(), 1);
+  EXPECT_EQ(eng.service<PhysicsWorld>().bodyCount(), 0);
+}
+
+class PhysicsCollisionTest : public PhysicsFixture {};
+
+TEST_F(PhysicsCollisionTest, FallingBodyReportsOneCollisionEnter) {
+  GameObject& ground = box("ground", {0, -0.5f, 0}, {20, 1, 20}).gameObject();
+  auto& groundRec = record(ground);
+  GameObject& crate = box("crate", {0, 2, 0}).gameObject();
+  crate.addComponent<Rigidbody>();
+  auto& crateRec = record(crate);
+  step(60);
+  EXPECT_EQ(takeSorted(), (Events{"crate:collide:ground", "ground:collide:crate"}));
+  // The fall from 1.5 m is about 5.4 m/s; the crate sees the ground coming up at it.
+  EXPECT_NEAR(crateRec.last.relativeVelocity.y, 5.4f, 0.3f);
+  EXPECT_NEAR(groundRec.last.relativeVelocity.y, -5.4f, 0.3f);
+  EXPECT_TRUE(approx(crateRec.last.normal, {0, 1, 0}, 1e-2f));
+  EXPECT_EQ(crateRec.last.thisCollider, crate.getComponent<BoxCollider>());
+  EXPECT_EQ(groundRec.last.rigidbody, crate.getComponent<Rigidbody>());
+  EXPECT_NEAR(crateRec.last.point.y, 0, 0.05f);
+  step(100);  // resting contact: nothing more
+  EXPECT_EQ(take(), Events{});
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+}
+
+}  // namespace
