@@ -5,8 +5,4 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target shiftbot
-if [ $# -eq 0 ]; then
-  # No window client yet: the game runs headless, walking the scene list; Ctrl-C stops it.
-  set -- --headless
-fi
 exec build/shiftbot "$@"

@@ -8,12 +8,13 @@
 
 #include "app/ProgressCommand.h"
 #include "app/Runner.h"
+#include "app/WindowLoop.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: shiftbot [--headless] [options]\n"
+    "usage: shiftbot [--headless] [options]      (no --headless: the game window)\n"
     "       shiftbot progress dump|get KEY|set KEY int|float VALUE|reset --yes [--store PATH]\n"
     "options:\n"
     "  --headless          run without a window, with a fixed frame time, logging to stderr\n"
@@ -22,8 +23,10 @@ constexpr const char* kUsage =
     "  --seed N            seed the random source, so the run repeats exactly\n"
     "  --store PATH        the progress store file (else $SHIFTBOT_STORE, else\n"
     "                      $XDG_DATA_HOME/shiftbot/progress.sqlite3)\n"
-    "  --fps N             frames per simulated second when headless (default 60)\n"
+    "  --fps N             frames per simulated second when headless or scripted (default 60)\n"
     "  --script FILE       run a scenario script (see README)\n"
+    "  --screenshot FILE   write the last frame drawn to FILE (PNG) when the run ends (window)\n"
+    "  --stats             print frame-time figures (median, 95th percentile) at the end\n"
     "  --autopilot         let the game play itself; --autopilot-next goes on to the next level\n";
 
 template <class T>
@@ -41,6 +44,7 @@ int runCli(int argc, char** argv) {
                               std::cerr);
   }
   RunOptions o;
+  ClientOptions client;
   auto bad = [](const std::string& msg) {
     std::cerr << "error: " << msg << "\n" << kUsage;
     return 2;
@@ -81,16 +85,24 @@ int runCli(int argc, char** argv) {
     } else if (a == "--script") {
       if (!value(v) || v.empty()) return bad("--script needs a file");
       o.script = v;
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return bad("--screenshot needs a file");
+      client.screenshot = v;
+    } else if (a == "--stats") {
+      client.stats = true;
     } else {
       return bad("unknown option '" + a + "'");
     }
   }
-  if (!o.headless) {
-    std::cerr << "shiftbot: this build has no window client yet; play headless:\n"
+  if (o.headless && !client.screenshot.empty())
+    return bad("--screenshot needs the window; it does not go with --headless");
+  std::string why;
+  if (!o.headless && !windowAvailable(why)) {
+    std::cerr << "shiftbot: no display for the game window (" << why << "); play headless:\n"
                  "  shiftbot --headless [--scene Gameplay] [--autopilot] [--seconds S]\n";
     return 2;
   }
-  return runGame(o, std::cout, std::cerr);
+  return runGame(o, client, std::cout, std::cerr);
 }
 
 }  // namespace app

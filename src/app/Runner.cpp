@@ -1,6 +1,9 @@
 #include "app/Runner.h"
 
+#include <time.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -11,10 +14,14 @@
 #include "app/Autopilot.h"
 #include "app/Scenario.h"
 #include "app/StorePath.h"
+#include "app/WindowLoop.h"
+#include "app/WindowStats.h"
 #include "content/SceneList.h"
+#include "content/WindowTestScene.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/MixingAudioBackend.h"
 #include "platform/SqliteKeyValueBackend.h"
 #include "progress/ProgressStore.h"
 
@@ -51,9 +58,20 @@ int sceneFromOption(const engine::Engine& e, const std::string& scene, std::ostr
   return -1;
 }
 
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 }  // namespace
 
 int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
+  return runGame(o, ClientOptions{}, out, err);
+}
+
+int runGame(const RunOptions& o, const ClientOptions& client, std::ostream& out,
+            std::ostream& err) {
   ParsedScenario scenario;
   if (!o.script.empty()) {
     std::ifstream in(o.script);
@@ -90,6 +108,8 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     uint64_t seed = o.seed ? *o.seed : std::random_device{}();
     eng.random().setSeed(seed);
     content::registerScenes(eng);
+    // The window client's own test scene stays out of the list unless asked for by name.
+    if (o.scene == content::kWindowTestScene) content::registerWindowTestScene(eng);
     int first = sceneFromOption(eng, o.scene, err);
     if (first < 0) {
       engine::removeLogListener(listener);
@@ -100,6 +120,21 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    const char* audio = std::getenv("SHIFTBOT_AUDIO");
+    engine::installAudioOutput(eng, audio ? audio : "", !o.headless);
+    WindowStats stats;
+    std::unique_ptr<WindowLoop> window;
+    // Scripted window runs step the fixed frame time too, so a scenario means the same there.
+    const bool fixedStep = o.headless || !o.script.empty();
+    if (!o.headless) {
+      window = WindowLoop::open(eng, client, fixedStep ? 1.f / o.fps : 0.f,
+                                client.stats ? &stats : nullptr, err);
+      if (!window) {
+        engine::removeLogListener(listener);
+        return 2;
+      }
+    }
+
     const float dt = 1.f / o.fps;
     long long framesRun = 0;
     const long long frameLimit =
@@ -108,8 +143,10 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (o.autopilot) pilot.emplace(o.autopilotNext);
     bool pilotStopped = false;
     auto done = [&] {
-      return g_interrupted || eng.quitRequested || pilotStopped ||
-             (frameLimit >= 0 && framesRun >= frameLimit);
+      if (g_interrupted || eng.quitRequested || pilotStopped) return true;
+      if (frameLimit < 0) return false;
+      // A window run on the real clock stops at that much frame time.
+      return fixedStep ? framesRun >= frameLimit : eng.time().unscaledTime >= o.seconds;
     };
     auto runFrames = [&](int n) {
       for (int i = 0; i < n && !done(); ++i) {
@@ -117,7 +154,15 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
           pilotStopped = true;
           break;
         }
-        eng.frame(dt);
+        if (window) {
+          window->frame();
+        } else if (client.stats) {
+          const double cpu0 = threadCpuMs();
+          eng.frame(dt);
+          stats.add(threadCpuMs() - cpu0, 0, 0);
+        } else {
+          eng.frame(dt);
+        }
         ++framesRun;
       }
     };
@@ -132,6 +177,8 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
       while (!done()) runFrames(1);
     }
     if (g_interrupted) engine::log::info("Interrupted; progress is saved.");
+    if (window && !window->finish(err) && status == 0) status = 2;
+    if (client.stats) stats.print(out, window != nullptr);
   }
   engine::removeLogListener(listener);
   return status;

@@ -22,6 +22,9 @@
 #include "platform/ParticleSystem.h"
 #include "platform/TouchHoldButton.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -54,6 +57,16 @@ engine::BoxCollider& box(GameObject& g, Vec3 size, Vec3 center = {}) {
   return c;
 }
 
+// What the player sees of an object: a primitive shape on a child, so it can be sized and
+// placed apart from the object's own pose and colliders.
+engine::MeshRenderer& model(GameObject& g, engine::PrimitiveType shape, Color color, Vec3 size,
+                            Vec3 center = {}) {
+  GameObject& m = g.engine().createObject("Model", &g.transform());
+  m.transform().setLocalPosition(center);
+  m.transform().setLocalScale(size);
+  return m.addComponent<engine::MeshRenderer>(shape, color);
+}
+
 engine::Rigidbody& kinematicBody(GameObject& g) {
   auto& rb = g.addComponent<engine::Rigidbody>();
   rb.setIsKinematic(true);
@@ -62,7 +75,7 @@ engine::Rigidbody& kinematicBody(GameObject& g) {
 }
 
 GameObject& effect(SceneBuilder& b, GameObject& parent, const std::string& name, Color color,
-                   float duration, int burst) {
+                   float duration, int burst, float size = 1) {
   GameObject& g = b.hidden(name, &parent);
   auto& ps = g.addComponent<engine::ParticleSystem>();
   ps.duration = duration;
@@ -71,6 +84,8 @@ GameObject& effect(SceneBuilder& b, GameObject& parent, const std::string& name,
   ps.rateOverTime = 0;
   ps.startLifetime = duration;
   ps.startColor = color;
+  ps.startSize = size;
+  ps.startSpeed = size * 3;
   return g;
 }
 
@@ -85,6 +100,9 @@ GameObject& soldierTemplate(SceneBuilder& b, GameObject& parent) {
   body.layer = kLayerEnemies;
   box(body, {0.6f, 1.8f, 0.4f});
   body.addComponent<engine::HitBox>().health = &health;
+  using engine::PrimitiveType;
+  model(body, PrimitiveType::Capsule, {0.25f, 0.35f, 0.2f, 1}, {0.55f, 0.8f, 0.4f});
+  model(body, PrimitiveType::Sphere, {0.85f, 0.7f, 0.55f, 1}, {0.35f, 0.35f, 0.35f}, {0, 1.05f, 0});
   return s;
 }
 
@@ -223,6 +241,9 @@ void buildCity(SceneBuilder& b, GameObject& environment, Ref<GameObject>& buildi
   GameObject& ground = b.object("Ground", &city, {0, -0.5f, 0});
   ground.tag = "Grass";
   box(ground, {240, 1, 240});
+  model(ground, engine::PrimitiveType::Box, {0.32f, 0.36f, 0.3f, 1}, {240, 1, 240});
+  for (float x : {-32.f, 32.f})  // roads
+    model(ground, engine::PrimitiveType::Box, {0.18f, 0.18f, 0.2f, 1}, {6, 1.02f, 240}, {x * 0.69f, 0, 0});
   // A ring of blocks around the square the levels play in.
   int n = 0;
   for (int gx = -3; gx <= 3; ++gx) {
@@ -233,7 +254,10 @@ void buildCity(SceneBuilder& b, GameObject& environment, Ref<GameObject>& buildi
       GameObject& bld = b.object("Building" + std::to_string(++n), &city,
                                  {gx * 16.f, 0, gz * 16.f});
       box(bld, {9, height, 9}, {0, height / 2, 0});
-      bld.addComponent<Kavrex_BuldingConfig>();
+      float shade = 0.45f + 0.08f * static_cast<float>((n * 5) % 4);
+      bld.addComponent<Kavrex_BuldingConfig>().meshRenderer =
+          &model(bld, engine::PrimitiveType::Box, {shade, shade * 0.92f, shade * 0.85f, 1},
+                 {9, height, 9}, {0, height / 2, 0});
     }
   }
 }
@@ -251,6 +275,10 @@ void buildTraffic(SceneBuilder& b, GameObject& environment) {
     GameObject& car = b.object("Car" + std::to_string(i + 1), &traffic, start);
     car.tag = "Traffic";
     box(car, {2, 1.6f, 4.2f}, {0, 0.8f, 0});
+    static constexpr Color kPaint[] = {{0.8f, 0.15f, 0.1f, 1}, {0.1f, 0.35f, 0.8f, 1},
+                                       {0.9f, 0.75f, 0.1f, 1}, {0.9f, 0.9f, 0.9f, 1}};
+    model(car, engine::PrimitiveType::Box, kPaint[i], {2, 1, 4.2f}, {0, 0.6f, 0});
+    model(car, engine::PrimitiveType::Box, {0.2f, 0.25f, 0.3f, 1}, {1.8f, 0.7f, 2.2f}, {0, 1.4f, -0.2f});
     kinematicBody(car);
     car.addComponent<Kavrex_TrafficConfig>();
     auto& mover = car.addComponent<engine::WaypointMover>();
@@ -277,6 +305,11 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   capsule.setCenter({0, 1, 0});
   kinematicBody(robot);
   p.playerComponent.player = &robot.transform();
+  using engine::PrimitiveType;
+  model(robot, PrimitiveType::Box, {0.75f, 0.78f, 0.85f, 1}, {0.9f, 1.1f, 0.55f}, {0, 1.15f, 0});
+  model(robot, PrimitiveType::Box, {0.2f, 0.5f, 0.95f, 1}, {0.5f, 0.4f, 0.45f}, {0, 1.95f, 0});
+  model(robot, PrimitiveType::Capsule, {0.35f, 0.38f, 0.45f, 1}, {0.3f, 0.3f, 0.3f}, {-0.25f, 0.35f, 0});
+  model(robot, PrimitiveType::Capsule, {0.35f, 0.38f, 0.45f, 1}, {0.3f, 0.3f, 0.3f}, {0.25f, 0.35f, 0});
   GameObject& contact = b.object("Contact", &robot, {0, 1, 0});
   contact.layer = kLayerTriggers;
   auto& reach = contact.addComponent<engine::SphereCollider>();
@@ -294,12 +327,15 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
     pw.spawnPosition.push_back(&b.object("Muzzle" + std::to_string(i), &robot,
                                          {i ? 0.45f : -0.45f, 1.3f, 0.6f})
                                     .transform());
-  GameObject& cam = b.object("PlayerCamera", &robot, {0, 3, -6});
+  GameObject& cam = b.object("PlayerCamera", &robot, {0, 3, -6}, {12, 0, 0});
   cam.tag = "MainCamera";
+  cam.addComponent<engine::Camera>();
   p.playerComponent.playerCamera = &cam;
 
   // The robot's own car and bike and the dinosaur wait hidden until their forms come.
   GameObject& car = b.hidden("PlayerCar", &rig);
+  model(car, PrimitiveType::Box, {0.15f, 0.15f, 0.2f, 1}, {2, 0.9f, 4.4f}, {0, 0.7f, 0});
+  model(car, PrimitiveType::Box, {0.2f, 0.5f, 0.95f, 1}, {1.8f, 0.6f, 2}, {0, 1.4f, -0.3f});
   p.carComponent.playerCar = &car.transform();
   auto& cw = p.weaponEssentials.carWeaponEssentials;
   cw.range = kVehicleRange;
@@ -312,6 +348,9 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   p.carComponent.carCamera = &b.hidden("CarCamera", &car, {0, 3.5f, -9});
 
   GameObject& bike = b.hidden("PlayerBike", &rig);
+  model(bike, PrimitiveType::Box, {0.15f, 0.15f, 0.2f, 1}, {0.5f, 0.8f, 2.2f}, {0, 0.8f, 0});
+  model(bike, PrimitiveType::Cylinder, {0.1f, 0.1f, 0.1f, 1}, {0.7f, 0.1f, 0.7f}, {0, 0.35f, 0.8f});
+  model(bike, PrimitiveType::Cylinder, {0.1f, 0.1f, 0.1f, 1}, {0.7f, 0.1f, 0.7f}, {0, 0.35f, -0.8f});
   p.bikeComponent.bike = &bike.transform();
   auto& bw = p.weaponEssentials.bikeWeaponEssentials;
   bw.rayTransform = &b.object("RayPos", &bike, {0, 1.2f, 0.8f}).transform();
@@ -321,6 +360,9 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   p.bikeComponent.bikeCamera = &b.hidden("BikeCamera", &bike, {0, 3, -7});
 
   GameObject& dino = b.hidden("Dino", &rig);
+  model(dino, PrimitiveType::Capsule, {0.3f, 0.55f, 0.25f, 1}, {1.6f, 1.4f, 1.6f}, {0, 2, 0});
+  model(dino, PrimitiveType::Box, {0.3f, 0.55f, 0.25f, 1}, {0.9f, 0.8f, 1.6f}, {0, 3, 1.5f});
+  model(dino, PrimitiveType::Capsule, {0.28f, 0.5f, 0.22f, 1}, {0.4f, 1.2f, 0.4f}, {0, 1.6f, -2.2f});
   p.dinoComponent.Dino = &dino.transform();
   p.raytransform = &b.object("RayPos", &dino, {0, 2.5f, 1.5f}).transform();
   DinoWeaponEssentials dw;
@@ -340,10 +382,11 @@ void buildEffects(SceneBuilder& b, Kavrex_GameManger& p) {
   ge.ParticleContainer = &container;
   GameObject& templates = b.object("EffectTemplates");
 
-  GameObject& trail = effect(b, templates, "ShotTrail", {1, 0.9f, 0.4f, 1}, 0.6f, 4);
-  GameObject& impact = effect(b, templates, "ShotImpact", {1, 0.6f, 0.2f, 1}, 0.3f, 8);
-  GameObject& muzzle = effect(b, templates, "MuzzleFlash", {1, 1, 0.6f, 1}, 0.1f, 3);
+  GameObject& trail = effect(b, templates, "ShotTrail", {1, 0.9f, 0.4f, 1}, 0.6f, 4, 0.15f);
+  GameObject& impact = effect(b, templates, "ShotImpact", {1, 0.6f, 0.2f, 1}, 0.3f, 8, 0.4f);
+  GameObject& muzzle = effect(b, templates, "MuzzleFlash", {1, 1, 0.6f, 1}, 0.1f, 3, 0.3f);
   GameObject& shot = b.hidden("Shot", &templates);
+  model(shot, engine::PrimitiveType::Sphere, {1, 0.95f, 0.5f, 1}, {0.25f, 0.25f, 0.25f});
   auto& proj = shot.addComponent<Kavrex_Projectile>();
   proj.projectileParticle = &trail;
   proj.impactParticle = &impact;
@@ -358,7 +401,7 @@ void buildEffects(SceneBuilder& b, Kavrex_GameManger& p) {
   ge.carblastParticle = &effect(b, container, "CarBlast", {1, 0.5f, 0.1f, 1}, 3, 40);
   ge.soulblastParticle = &effect(b, container, "SoulBlast", {0.5f, 0.7f, 1, 1}, 1.5f, 30);
   ge.EnemyblastParticle = &effect(b, container, "EnemyBlast", {1, 0.3f, 0.2f, 1}, 1.5f, 30);
-  ge.coinPart = &effect(b, templates, "CoinEffect", {1, 0.85f, 0.1f, 1}, 1.5f, 12);
+  ge.coinPart = &effect(b, templates, "CoinEffect", {1, 0.85f, 0.1f, 1}, 1.5f, 12, 0.3f);
 
   GameObject& marker = b.object("AimMarker");
   p.weaponEssentials.debugTransform = &marker.transform();
@@ -456,6 +499,7 @@ void buildGameplay(engine::Engine& e) {
   locks.PowerBtnsLockImage = ui.locks;
   player.pellam_PowerUp_Locking_System = &locks;
 
+  b.object("Sun", nullptr, {}, {50, -30, 0}).addComponent<engine::Light>();
   GameObject& environment = b.object("Environment");
   gm.gameplayManager_Environment = &environment;
   GameObject& envPlay = b.object("EnvironmentGamePlay", &environment);

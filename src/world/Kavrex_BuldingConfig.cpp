@@ -42,7 +42,7 @@ void Kavrex_BuldingConfig::destroy() {
   } else {
     engine::log::error("Kavrex_BuldingConfig: no blast effects in the scene.");
   }
-  if (auto* r = meshRenderer.get()) r->setEnabled(false);
+  if (auto* r = meshRenderer.get()) r->visible = false;
   startCoroutine(rebuild());
   if (gm && !tutorialPresent()) gm->AddScore(gm->gameEssentials.scoreData.building);
 }
@@ -63,6 +63,6 @@ engine::Co Kavrex_BuldingConfig::blast(Ref<GameObject> tmpl) {
 
 engine::Co Kavrex_BuldingConfig::rebuild() {
   co_await engine::WaitSeconds{kRebuildSeconds};
-  if (auto* r = meshRenderer.get()) r->setEnabled(true);
+  if (auto* r = meshRenderer.get()) r->visible = true;
   if (auto* c = gameObject().getComponent<engine::Collider>()) c->setEnabled(true);
 }

@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/render/MeshRenderer.h"
 
 class Kavrex_BuldingConfig : public engine::Behaviour {
  public:
@@ -22,7 +23,7 @@ class Kavrex_BuldingConfig : public engine::Behaviour {
   bool Destroy = false;
   engine::Vec3 pos{};
   // What draws the building; hidden while it is down.
-  engine::Ref<engine::Behaviour> meshRenderer;
+  engine::Ref<engine::MeshRenderer> meshRenderer;
 
   void start() override;
   void update() override;

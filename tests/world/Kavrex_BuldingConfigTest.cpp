@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/MeshRenderer.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -13,15 +15,12 @@ using namespace engine;
 
 namespace {
 
-// Stands in for whatever draws the building.
-class Mesh : public Behaviour {};
-
 struct BuldingConfigTest : ::testing::Test {
   Engine eng;
   WorldRig rig{eng};
   GameObject& house = eng.createObject("House");
   BoxCollider& collider = house.addComponent<BoxCollider>();
-  Mesh& mesh = house.addComponent<Mesh>();
+  MeshRenderer& mesh = house.addComponent<MeshRenderer>();
   Kavrex_BuldingConfig& building = house.addComponent<Kavrex_BuldingConfig>();
 
   void SetUp() override {
@@ -30,7 +29,7 @@ struct BuldingConfigTest : ::testing::Test {
     building.Currenthealth = 5;  // the scene value gives way to the start health
     eng.frame(1.f / 60);
   }
-  bool standing() const { return collider.enabled() && mesh.enabled(); }
+  bool standing() const { return collider.enabled() && mesh.visible; }
   // The blast copy in play under the effect parent, if any.
   GameObject* blastCopy() const {
     for (Transform* t : rig.container->transform().children())

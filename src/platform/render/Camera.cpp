@@ -1,0 +1,65 @@
+#include "platform/render/Camera.h"
+
+#include <cmath>
+
+#include "platform/Engine.h"
+
+namespace engine {
+namespace {
+
+bool usable(const Camera& c) {
+  return c.isActiveAndEnabled() && !c.gameObject().destroyPending();
+}
+
+// Depth first in scene order; stops at the first tagged camera.
+void search(const GameObject& g, Camera*& tagged, Camera*& best) {
+  if (!g.activeInHierarchy() || g.destroyPending()) return;
+  if (Camera* c = g.getComponent<Camera>(); c && usable(*c)) {
+    if (g.compareTag("MainCamera")) {
+      tagged = c;
+      return;
+    }
+    if (!best || c->depth > best->depth) best = c;
+  }
+  for (Transform* child : g.transform().children()) {
+    search(child->gameObject(), tagged, best);
+    if (tagged) return;
+  }
+}
+
+}  // namespace
+
+Camera* Camera::main(const Engine& engine) {
+  Camera* tagged = nullptr;
+  Camera* best = nullptr;
+  for (Transform* root : engine.roots()) {
+    search(root->gameObject(), tagged, best);
+    if (tagged) return tagged;
+  }
+  return best;
+}
+
+Mat4 Camera::viewMatrix() const {
+  const Transform& t = transform();
+  return Mat4::trs(t.position(), t.rotation(), Vec3::one()).inverseAffine();
+}
+
+Mat4 Camera::projectionMatrix(float aspect) const {
+  float fov = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 1.f, 179.f) : 60.f;
+  float n = std::isfinite(nearClipPlane) && nearClipPlane > 0 ? nearClipPlane : 0.3f;
+  float f = std::isfinite(farClipPlane) && farClipPlane > n * 1.001f ? farClipPlane : n * 1000.f;
+  if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 16.f / 9.f;
+  return Mat4::perspective(fov, aspect, n, f);
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 size) const {
+  const Mat4 view = viewMatrix();
+  const Vec3 v = view.transformPoint(world);
+  const Mat4 proj = projectionMatrix(size.y > 0 ? size.x / size.y : 0);
+  // The projection keeps w = z; divide by it when in front.
+  const float cx = proj.m[0] * v.x, cy = proj.m[5] * v.y;
+  const float w = std::fabs(v.z) > 1e-6f ? v.z : 1e-6f;
+  return {(cx / w * 0.5f + 0.5f) * size.x, (0.5f - cy / w * 0.5f) * size.y, v.z};
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// A view into the scene. The scene is drawn from the main camera: the first active camera
+// (scene order) on an object tagged "MainCamera", else the active camera with the highest
+// `depth` (the first of equals). A camera looks along its object's forward (+Z) with Y up.
+#include "platform/Behaviour.h"
+#include "platform/Math.h"
+#include "platform/ui/Widget.h"
+
+namespace engine {
+
+class Engine;
+
+class Camera : public Behaviour {
+ public:
+  Camera() = default;
+  Camera(const Camera& o)
+      : Behaviour(o),
+        fieldOfView(o.fieldOfView),
+        nearClipPlane(o.nearClipPlane),
+        farClipPlane(o.farClipPlane),
+        backgroundColor(o.backgroundColor),
+        depth(o.depth) {}
+
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  Color backgroundColor = {0.42f, 0.62f, 0.85f, 1};
+  float depth = 0;  // priority among cameras not tagged "MainCamera"
+
+  // Null when no camera is active.
+  static Camera* main(const Engine& engine);
+
+  // World to view space (no scale, whatever the object's scale).
+  Mat4 viewMatrix() const;
+  // View to clip space for a screen of this width over height; bad settings fall back to sane
+  // ones rather than producing a matrix of NaNs.
+  Mat4 projectionMatrix(float aspect) const;
+  // Where a world point lands on a screen of `size` pixels (origin top left) and how far in
+  // front of the camera it is (z, negative behind it).
+  Vec3 worldToScreenPoint(Vec3 world, Vec2 size) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "platform/render/Light.h"
+
+#include <cmath>
+
+#include "platform/Engine.h"
+
+namespace engine {
+namespace {
+
+Light* search(const GameObject& g) {
+  if (!g.activeInHierarchy() || g.destroyPending()) return nullptr;
+  if (Light* l = g.getComponent<Light>(); l && l->enabled()) return l;
+  for (Transform* child : g.transform().children())
+    if (Light* l = search(child->gameObject())) return l;
+  return nullptr;
+}
+
+Vec3 rgb(Color c, float k) {
+  return {c.r * k, c.g * k, c.b * k};
+}
+
+}  // namespace
+
+Light* Light::main(const Engine& engine) {
+  for (Transform* root : engine.roots())
+    if (Light* l = search(root->gameObject())) return l;
+  return nullptr;
+}
+
+Light::Setup Light::setup(const Light* light) {
+  if (!light) {
+    const Light defaults;
+    return {Quat::euler(50, -30, 0) * Vec3::forward(), rgb(defaults.color, 1),
+            rgb(defaults.ambientColor, 1)};
+  }
+  const float k = std::isfinite(light->intensity) ? std::max(0.f, light->intensity) : 1.f;
+  Vec3 d = light->transform().forward().normalized();
+  if (d.sqrLength() < 0.5f) d = Vec3{0, -1, 0};
+  return {d, rgb(light->color, k), rgb(light->ambientColor, 1)};
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// The render back end, a frame hook of the engine: it draws the live scene from the main camera
+// into the window's OpenGL context, with the scene's light, then the particle systems that have
+// particles out, then the user interface on top.
+//
+// - Mesh renderers on active objects draw as their primitive in their colour; shapes outside
+//   the camera's view are skipped.
+// - A particle system draws as soft round sprites: continuous emission goes out in a narrow cone
+//   along the object's forward, bursts go every way; particles fade over their lifetime.
+// - Widgets draw in UiSystem's order on the reference canvas stretched over the window. An image
+//   or button on an object that carries a control looks dimmed when the control is not
+//   interactable and darker while a pointer holds it.
+//
+// Needs the window's context to be current from init() to destruction.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+
+namespace engine {
+
+class GameObject;
+
+class Renderer final : public EngineSystem {
+ public:
+  struct FrameCounts {
+    int meshes = 0;     // drawn
+    int culled = 0;     // outside the view
+    int particles = 0;  // sprites drawn
+    int widgets = 0;
+    int drawCalls = 0;
+  };
+
+  explicit Renderer(Engine& engine);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Compiles the shaders, builds the shapes and bakes the font. False, with `error`, when the
+  // context cannot draw. A missing font is only a warning: texts are then not drawn.
+  bool init(std::string& error);
+  // The size of the window's picture in pixels.
+  void setDrawableSize(int width, int height);
+  // Draws each frame into an offscreen picture first, so that the last one can be read back
+  // after the window has shown it (screenshots).
+  void setKeepFrames(bool keep);
+  // Nothing is drawn while suspended (the window is hidden).
+  void setSuspended(bool suspended);
+
+  void render() override;
+
+  // The last frame drawn, RGB rows top to bottom. Only with kept frames; false before the first.
+  bool readLastFrame(std::vector<uint8_t>& rgb, int& width, int& height);
+  long long framesDrawn() const;
+  // CPU time of the last render() on this thread, in milliseconds.
+  double lastDrawCpuMs() const;
+  const FrameCounts& lastCounts() const;
+
+  // Pointer presses as the window saw them, for the pressed look.
+  void pointerPressed(int pointerId, GameObject* target);
+  void pointerReleased(int pointerId);
+  void pointersCleared();
+  bool isPressed(const GameObject& object) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

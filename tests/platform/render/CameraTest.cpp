@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+
+using namespace engine;
+
+namespace {
+
+// A scene of cameras described in a line each: name, tag, depth, whether the object and the
+// camera are switched on, and an optional parent.
+struct CameraSpec {
+  CameraSpec(std::string n, bool t = false, float d = 0, bool active = true, bool on = true,
+             std::string p = "")
+      : name(std::move(n)),
+        tagged(t),
+        depth(d),
+        objectActive(active),
+        enabled(on),
+        parent(std::move(p)) {}
+  std::string name;
+  bool tagged;
+  float depth;
+  bool objectActive;
+  bool enabled;
+  std::string parent;  // "Off": under an inactive root; "On": under an active one
+};
+
+struct MainCameraCase {
+  const char* what;
+  std::vector<CameraSpec> cameras;
+  const char* expect;  // name of the main camera, or "" for none
+};
+
+void PrintTo(const MainCameraCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class MainCameraTest : public ::testing::TestWithParam<MainCameraCase> {};
+
+TEST_P(MainCameraTest, ChoosesTheMainCamera) {
+  const MainCameraCase& c = GetParam();
+  Engine eng;
+  GameObject& off = eng.createObject("Off");
+  off.setActive(false);
+  GameObject& on = eng.createObject("On");
+  for (const CameraSpec& s : c.cameras) {
+    Transform* parent = s.parent == "Off"  ? &off.transform()
+                        : s.parent == "On" ? &on.transform()
+                                           : nullptr;
+    GameObject& g = eng.createObject(s.name, parent);
+    if (s.tagged) g.tag = "MainCamera";
+    Camera& cam = g.addComponent<Camera>();
+    cam.depth = s.depth;
+    cam.setEnabled(s.enabled);
+    g.setActive(s.objectActive);
+  }
+  Camera* main = Camera::main(eng);
+  if (std::string(c.expect).empty()) {
+    EXPECT_EQ(main, nullptr);
+  } else {
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->gameObject().name, c.expect);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainCameraTest,
+    ::testing::Values(
+        MainCameraCase{"none", {}, ""},
+        MainCameraCase{
+            "tagged beats a higher depth", {{"High", false, 5}, {"Tagged", true, -1}}, "Tagged"},
+        MainCameraCase{"first tagged in scene order", {{"A", true}, {"B", true, 9}}, "A"},
+        MainCameraCase{"inactive tagged falls back to highest depth",
+                       {{"Tagged", true, 0, false}, {"Low", false, 1}, {"High", false, 3}},
+                       "High"},
+        MainCameraCase{"disabled tagged camera falls back",
+                       {{"Tagged", true, 0, true, false}, {"Other", false, 0}},
+                       "Other"},
+        MainCameraCase{
+            "tagged under an inactive parent is skipped",
+            {{"Hidden", true, 0, true, true, "Off"}, {"Child", true, 0, true, true, "On"}},
+            "Child"},
+        MainCameraCase{
+            "equal depths keep the first", {{"First", false, 2}, {"Second", false, 2}}, "First"},
+        MainCameraCase{
+            "all cameras off", {{"A", true, 0, false}, {"B", false, 0, true, false}}, ""}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST(CameraProjectionTest, ScreenPointsFollowTheAxes) {
+  Engine eng;
+  GameObject& g = eng.createObject("Cam");
+  g.transform().setPosition({0, 2, -10});
+  Camera& cam = g.addComponent<Camera>();
+  const Vec2 screen{1280, 720};
+  // Straight ahead: the middle of the screen, at its distance.
+  const Vec3 ahead = cam.worldToScreenPoint({0, 2, 0}, screen);
+  EXPECT_NEAR(ahead.x, 640, 0.01f);
+  EXPECT_NEAR(ahead.y, 360, 0.01f);
+  EXPECT_NEAR(ahead.z, 10, 1e-4f);
+  // Right and up in the world: right and up on the screen (pixels count downwards).
+  const Vec3 upRight = cam.worldToScreenPoint({1, 3, 0}, screen);
+  EXPECT_GT(upRight.x, 640);
+  EXPECT_LT(upRight.y, 360);
+  // The top edge of the view is half the field of view above the axis.
+  const float top = 10 * std::tan(30 * kDeg2Rad);
+  EXPECT_NEAR(cam.worldToScreenPoint({0, 2 + top, 0}, screen).y, 0, 0.05f);
+  // Behind the camera: negative distance.
+  EXPECT_LT(cam.worldToScreenPoint({0, 2, -20}, screen).z, 0);
+
+  // Turned to look along +X, a point on +X is ahead.
+  g.transform().setEulerAngles({0, 90, 0});
+  const Vec3 turned = cam.worldToScreenPoint({10, 2, -10}, screen);
+  EXPECT_NEAR(turned.x, 640, 0.05f);
+  EXPECT_NEAR(turned.z, 10, 1e-3f);
+}
+
+TEST(CameraProjectionTest, BadSettingsStillGiveAUsableProjection) {
+  Engine eng;
+  Camera& cam = eng.createObject("Cam").addComponent<Camera>();
+  cam.fieldOfView = NAN;
+  cam.nearClipPlane = -1;
+  cam.farClipPlane = 0;
+  for (float aspect : {0.f, -2.f, NAN, 16.f / 9}) {
+    const Mat4 p = cam.projectionMatrix(aspect);
+    for (float v : p.m) EXPECT_TRUE(std::isfinite(v)) << aspect;
+    EXPECT_GT(p.m[0], 0) << aspect;
+  }
+}
+
+TEST(LightTest, TheFirstActiveLightLightsTheScene) {
+  Engine eng;
+  EXPECT_EQ(Light::main(eng), nullptr);
+  const Light::Setup fallback = Light::setup(nullptr);
+  EXPECT_LT(fallback.direction.y, 0) << "the default sun shines downwards";
+  EXPECT_GT(fallback.ambient.x, 0);
+
+  GameObject& off = eng.createObject("Off");
+  off.addComponent<Light>();
+  off.setActive(false);
+  GameObject& sun = eng.createObject("Sun");
+  sun.transform().setEulerAngles({90, 0, 0});  // straight down
+  Light& light = sun.addComponent<Light>();
+  light.color = {1, 0.5f, 0.25f, 1};
+  light.intensity = 2;
+  ASSERT_EQ(Light::main(eng), &light);
+  const Light::Setup s = Light::setup(&light);
+  EXPECT_TRUE(approx(s.direction, {0, -1, 0}, 1e-4f));
+  EXPECT_TRUE(approx(s.color, {2, 1, 0.5f}));
+  light.intensity = NAN;
+  EXPECT_TRUE(approx(Light::setup(&light).color, {1, 0.5f, 0.25f}));
+}
+
+}  // namespace
