@@ -7,6 +7,7 @@
 #include "combat/Kavrex_Projectile.h"
 #include "content/GameplayLevels.h"
 #include "content/ObjectivePreview.h"
+#include "content/RobotLook.h"
 #include "content/SceneBuilder.h"
 #include "content/Sounds.h"
 #include "content/TimedCutscene.h"
@@ -194,7 +195,7 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.button("Restart", pause, {490, 320, 300, 70}, "Restart", call(&Toolkit_GameplayManager::Restart));
   b.button("Home", pause, {490, 410, 300, 70}, "Home", call(&Toolkit_GameplayManager::Home));
   b.text("Keys", pause, {240, 520, 800, 120},
-         "A fire on foot   V vehicle guns   W/S/A/D move   mouse look   F11 full screen", 22,
+         "A fire   V vehicle guns   mouse or arrow keys aim   F11 full screen", 22,
          kTextDim);
 
   GameObject& complete = b.panel("CompletePanel", canvas, {290, 120, 700, 480});
@@ -319,6 +320,9 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
 
   GameObject& rayPos = b.object("RayPos", &robot, {0, 1.6f, 0.3f});
   p.PlayerRayPos = &rayPos;
+  auto& look = robot.addComponent<RobotLook>();
+  look.body = &robot.transform();
+  look.aim = &rayPos.transform();
   auto& pw = p.weaponEssentials.PlayerWeaponEssentials;
   pw.range = kRobotRange;
   pw.machineGunDamage = kMachineGunDamage;
