@@ -131,7 +131,9 @@ MeshData buildPrimitive(PrimitiveType type, int detail) {
       box(m);
       break;
     case PrimitiveType::Sphere:
-      roundBody(m, 0.5f, 0, segments, rings);
+      // Never fewer than three rings: a far sphere stays round instead of turning into a
+      // diamond.
+      roundBody(m, 0.5f, 0, segments, std::max(rings, 3));
       break;
     case PrimitiveType::Capsule:
       roundBody(m, 0.5f, 0.5f, segments, rings);

@@ -49,8 +49,10 @@ void UiSystem::collect(GameObject& obj, int order,
 void UiSystem::drawOrder(std::vector<Widget*>& out) const {
   ordered_.clear();
   for (Transform* root : engine_.roots()) collect(root->gameObject(), 0, ordered_);
-  std::stable_sort(ordered_.begin(), ordered_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+  // Canvases are seldom reordered; the stable sort (which allocates) only runs when they are.
+  if (!std::is_sorted(ordered_.begin(), ordered_.end(), byOrder))
+    std::stable_sort(ordered_.begin(), ordered_.end(), byOrder);
   out.clear();
   for (auto& [order, w] : ordered_) out.push_back(w);
 }
