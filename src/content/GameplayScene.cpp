@@ -11,6 +11,7 @@
 #include "content/SceneBuilder.h"
 #include "content/Sounds.h"
 #include "content/TimedCutscene.h"
+#include "content/TutorialStandIn.h"
 #include "gameplay/Kavrex_lLevelManager.h"
 #include "gameplay/Pellam_PowerUp_Locking_System.h"
 #include "gameplay/Toolkit_GameplayManager.h"
@@ -539,7 +540,9 @@ void buildGameplay(engine::Engine& e) {
     if (manager) manager->OnStart();
   });
   gm.Cutscene = &intro;
-  gm.Tutorial = &b.hidden("Tutorial");
+  GameObject& tutorial = b.hidden("Tutorial");
+  tutorial.addComponent<TutorialStandIn>();
+  gm.Tutorial = &tutorial;
 }
 
 }  // namespace content

@@ -3,13 +3,18 @@
 #include "content/GameplayScene.h"
 #include "content/PlaceholderScene.h"
 #include "platform/Engine.h"
+#include "progress/ProgressStore.h"
 
 namespace content {
 
 void registerScenes(engine::Engine& e) {
   e.registerScene(kConsentSplash, [](engine::Engine& en) { buildPlaceholder(en, kConsentSplash, kIntroCutscene); });
-  e.registerScene(kIntroCutscene, [](engine::Engine& en) { buildPlaceholder(en, kIntroCutscene, kMainMenu); });
-  e.registerScene(kMainMenu, [](engine::Engine& en) { buildPlaceholder(en, kMainMenu, ""); });
+  e.registerScene(kIntroCutscene, [](engine::Engine& en) {
+    // After the intro: the menu once the tutorial is done, else the gameplay scene for it.
+    bool tutorialDone = ProgressStore::current().getInt("TutorialDone") != 0;
+    buildPlaceholder(en, kIntroCutscene, tutorialDone ? kMainMenu : kGameplay);
+  });
+  e.registerScene(kMainMenu, buildMenuPlaceholder);
   e.registerScene(kGameplay, buildGameplay);
 }
 

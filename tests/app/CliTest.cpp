@@ -88,10 +88,13 @@ TEST(CliTest, MalformedScriptIsRejectedBeforeAnythingRuns) {
 TEST(CliTest, HeadlessWalksTheSceneListAndStartsAtAChosenScene) {
   TempDir dir;
   std::string store = dir.file("p.sqlite3");
-  auto all = runShiftbot({"--headless", "--seconds", "3", "--store", store, "--seed", "1"});
+  // A first start: splash, intro, the gameplay scene for the tutorial, then the menu.
+  auto all = runShiftbot({"--headless", "--seconds", "9", "--store", store, "--seed", "1"});
   ASSERT_EQ(all.exitCode, 0) << all.err;
-  EXPECT_NE(all.err.find("Scene 'ConsentSplash'"), std::string::npos) << all.err;
-  EXPECT_NE(all.err.find("Scene 'Toolkit_MainMenu'"), std::string::npos) << all.err;
+  for (const char* seen : {"Scene 'ConsentSplash'", "Scene 'IntroCutscene'",
+                           "starting at scene 0", "The tutorial is not built yet",
+                           "Scene 'Toolkit_MainMenu'"})
+    EXPECT_NE(all.err.find(seen), std::string::npos) << seen << "\n" << all.err;
 
   auto byName = runShiftbot({"--headless", "--seconds", "0.1", "--scene", "Gameplay", "--store", store});
   EXPECT_NE(byName.err.find("scene 3 \"Gameplay\""), std::string::npos) << byName.err;

@@ -75,3 +75,26 @@ TEST(GameplayRun, ScenarioFilesPass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameplayRun, MenuStandInPlaysTheHighestUnlockedLevel) {
+  TempDir dir;
+  std::string store = freshLevelOneStore(dir);
+  auto set = runShiftbot({"progress", "set", "TotalLevelUnlockedCarrerMode", "int", "3", "--store", store});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  std::string script = dir.write("menu.txt",
+                                 "frames 1\n"
+                                 "expect text Canvas/Level \"Level 3\"\n"
+                                 "click Canvas/Play\n"
+                                 "seconds 1\n"
+                                 "expect store SelectedLevelCarrerMode 2\n"
+                                 "expect panel objective\n"
+                                 "expect text Canvas/ObjectivePanel/Objective "
+                                 "\"Bring the block down: 1000 points.\"\n");
+  auto r = runShiftbot({"--headless", "--scene", "Toolkit_MainMenu", "--script", script, "--store",
+                        store, "--seed", "1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+}  // namespace

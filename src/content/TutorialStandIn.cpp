@@ -1,0 +1,22 @@
+#include "content/TutorialStandIn.h"
+
+#include "content/SceneList.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "progress/ProgressStore.h"
+
+namespace content {
+
+void TutorialStandIn::onEnable() {
+  ProgressStore::current().setInt("FirstTime", 1);
+  engine::log::info("The tutorial is not built yet; marking it done.");
+  startCoroutine(finish());
+}
+
+engine::Co TutorialStandIn::finish() {
+  co_await engine::WaitSeconds{seconds};
+  ProgressStore::current().setInt("TutorialDone", 1);
+  engine().loadScene(kMainMenu);
+}
+
+}  // namespace content
