@@ -49,6 +49,10 @@ std::string validateNumber(const ScenarioLine& l, size_t at, bool whole) {
   return "";
 }
 
+std::string validateTrueFalse(const ScenarioLine& l) {
+  return l.words[3] == "true" || l.words[3] == "false" ? std::string() : "expects true or false";
+}
+
 void dumpTree(std::ostream& out, const engine::Transform& t, int depth) {
   const engine::GameObject& g = t.gameObject();
   out << std::string(depth * 2, ' ') << g.name << (g.activeSelf() ? "" : " (inactive)");
@@ -222,10 +226,7 @@ ScenarioCommands::ScenarioCommands() {
          return std::string("expected ") + (want ? "true" : "false") + ", got " +
                 (g ? (actual ? "true" : "false") : "no object");
        },
-       [](const ScenarioLine& l) {
-         return l.words[3] == "true" || l.words[3] == "false" ? std::string()
-                                                              : "expects true or false";
-       }});
+validateTrueFalse});
   add({"expect exists", 2, 2, "expect exists PATH true|false",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          bool actual = c.engine.find(l.words[2]) != nullptr;
@@ -233,10 +234,7 @@ ScenarioCommands::ScenarioCommands() {
          if (actual == want) return "";
          return std::string("expected ") + (want ? "an object" : "no object") + " at " + l.words[2];
        },
-       [](const ScenarioLine& l) {
-         return l.words[3] == "true" || l.words[3] == "false" ? std::string()
-                                                              : "expects true or false";
-       }});
+validateTrueFalse});
   add({"expect text", 2, -1, "expect text PATH TEXT",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          engine::GameObject* g = c.engine.find(l.words[2]);

@@ -399,27 +399,16 @@ struct PhysicsWorld::Impl {
 
   // ------------------------------------------------------------ bookkeeping
 
-  void markPending(int id) {
-    ColliderProxy& p = *colliders[id];
-    if (p.pending) return;
-    p.pending = true;
-    pendingColliders.push_back(id);
+  // Queues a proxy once for the next flush.
+  void queueOnce(bool& flag, std::vector<int>& list, int id) {
+    if (flag) return;
+    flag = true;
+    list.push_back(id);
     anyPending = true;
   }
-  void markBodyPending(int id) {
-    BodyProxy& b = *bodies[id];
-    if (b.pending) return;
-    b.pending = true;
-    pendingBodies.push_back(id);
-    anyPending = true;
-  }
-  void markDirty(int id) {
-    BodyProxy& b = *bodies[id];
-    if (b.dirty) return;
-    b.dirty = true;
-    dirtyBodies.push_back(id);
-    anyPending = true;
-  }
+  void markPending(int id) { queueOnce(colliders[id]->pending, pendingColliders, id); }
+  void markBodyPending(int id) { queueOnce(bodies[id]->pending, pendingBodies, id); }
+  void markDirty(int id) { queueOnce(bodies[id]->dirty, dirtyBodies, id); }
 
   static void listRemove(std::vector<int>& list, int pos, auto&& setPos) {
     const int last = list.back();
