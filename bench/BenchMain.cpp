@@ -7,7 +7,7 @@
 #include <new>
 
 #include "BenchSupport.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};

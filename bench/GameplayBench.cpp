@@ -7,8 +7,8 @@
 #include "content/SceneList.h"
 #include "gameplay/Kavrex_lLevelManager.h"
 #include "gameplay/Toolkit_GameplayManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "progress/ProgressStore.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "BenchSupport.h"
 #include "combat/Kavrex_SimplePool.h"
-#include "platform/Engine.h"
-#include "platform/ParticleSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/fx/ParticleSystem.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/HitBox.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/ui/Button.h"
 #include "player/Kavrex_GameManger.h"

@@ -11,8 +11,8 @@
 
 #include "app/StoreDump.h"
 #include "app/StorePath.h"
-#include "platform/KeyValueBackend.h"
-#include "platform/SqliteKeyValueBackend.h"
+#include "platform/drivers/SqliteKeyValueBackend.h"
+#include "platform/storage/KeyValueBackend.h"
 
 namespace {
 

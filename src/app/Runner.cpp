@@ -18,11 +18,12 @@
 #include "app/WindowStats.h"
 #include "content/SceneList.h"
 #include "content/WindowTestScene.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/MixingAudioBackend.h"
-#include "platform/SqliteKeyValueBackend.h"
+#include "platform/app/Application.h"
+#include "platform/audio/MixingAudioBackend.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/drivers/AudioOutputs.h"
+#include "platform/drivers/SqliteKeyValueBackend.h"
 #include "progress/ProgressStore.h"
 
 namespace app {

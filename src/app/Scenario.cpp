@@ -8,14 +8,14 @@
 
 #include "app/StoreDump.h"
 #include "gameplay/Toolkit_GameplayManager.h"
-#include "platform/AudioSystem.h"
-#include "platform/Engine.h"
-#include "player/Kavrex_GameManger.h"
-#include "platform/Input.h"
-#include "platform/ScriptedInput.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScriptedInput.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "player/Kavrex_GameManger.h"
 #include "progress/ProgressStore.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/KeyValueBackend.h"
+#include "platform/storage/KeyValueBackend.h"
 
 class ProgressStore;
 

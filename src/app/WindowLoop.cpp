@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/WindowStats.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/drivers/SdlWindow.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/SdlWindow.h"
 
 namespace app {
 namespace {
@@ -79,7 +79,7 @@ std::unique_ptr<WindowLoop> WindowLoop::open(engine::Engine& engine, const Clien
     return nullptr;
   }
   impl->renderer = std::make_unique<engine::Renderer>(engine);
-  if (!impl->renderer->init(error)) {
+  if (!impl->renderer->init(engine::SdlWindow::glProcAddress, error)) {
     err << "error: cannot draw in the window: " << error << "; play headless with --headless\n";
     return nullptr;
   }

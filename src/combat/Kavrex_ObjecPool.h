@@ -2,9 +2,9 @@
 // A registry of effect lists; nothing fills or reads them.
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
 
 class Kavrex_ObjecPool : public engine::Behaviour {
  public:

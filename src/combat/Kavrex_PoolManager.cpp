@@ -1,8 +1,8 @@
 #include "combat/Kavrex_PoolManager.h"
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "player/Kavrex_GameManger.h"
+#include "kits/ShotSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 
 using engine::GameObject;
 
@@ -17,9 +17,9 @@ GameObject* Kavrex_PoolManager::makeBullet() {
     return nullptr;
   }
   GameObject& b = engine().instantiate(*tmpl);
-  Kavrex_GameManger* gm = Kavrex_GameManger::instance;
-  if (GameObject* parent = gm ? gm->gameEssentials.Bullets.get() : nullptr)
-    b.transform().setParent(&parent->transform());
+  const engine::ShotSource* source = engine::ShotSource::current();
+  if (engine::Transform* parent = source ? source->shotParent() : nullptr)
+    b.transform().setParent(parent);
   _bulletPool.emplace_back(b);
   return &b;
 }

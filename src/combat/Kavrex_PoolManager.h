@@ -3,9 +3,9 @@
 // when every bullet is in flight. The list never shrinks.
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
 
 class Kavrex_PoolManager : public engine::Behaviour {
  public:

@@ -1,9 +1,9 @@
 #include "combat/Kavrex_Projectile.h"
 
 #include "combat/Kavrex_SimplePool.h"
-#include "platform/Engine.h"
-#include "platform/Tweens.h"
-#include "player/Kavrex_GameManger.h"
+#include "kits/ShotSource.h"
+#include "platform/anim/Tweens.h"
+#include "platform/core/Engine.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -12,14 +12,13 @@ namespace {
 
 // The aim ray is on a soldier: the soldier's own blasts stand in for the impact.
 bool aimOnSoldier() {
-  const Kavrex_GameManger* gm = Kavrex_GameManger::instance;
-  return gm && gm->weaponEssentials.PlayerWeaponEssentials.enemy;
+  const engine::ShotSource* source = engine::ShotSource::current();
+  return source && source->aimOnSoldier();
 }
 
 engine::Transform* shotParent() {
-  const Kavrex_GameManger* gm = Kavrex_GameManger::instance;
-  GameObject* b = gm ? gm->gameEssentials.Bullets.get() : nullptr;
-  return b ? &b->transform() : nullptr;
+  const engine::ShotSource* source = engine::ShotSource::current();
+  return source ? source->shotParent() : nullptr;
 }
 
 // A pooled copy at the pose, under `parent` when there is one.
@@ -41,8 +40,8 @@ void Kavrex_Projectile::onEnable() {
   if (bullets) t.setParent(bullets);
   spmuzzleParticle = muzzleParticle ? spawnUnder(muzzleParticle, pos, rot, bullets) : nullptr;
 
-  const Kavrex_GameManger* gm = Kavrex_GameManger::instance;
-  const engine::Transform* marker = gm ? gm->weaponEssentials.debugTransform.get() : nullptr;
+  const engine::ShotSource* source = engine::ShotSource::current();
+  const engine::Transform* marker = source ? source->aimMarker() : nullptr;
   const engine::Vec3 target = marker ? marker->position() : pos;
   // A raw `this` keeps the callback within the tween's small-buffer storage (no allocation per
   // shot); onDestroy kills the tween before `this` can dangle.

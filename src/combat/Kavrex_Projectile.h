@@ -4,10 +4,10 @@
 // aim loop has already dealt the damage.
 #include <string_view>
 
-#include "platform/Behaviour.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 
 class Kavrex_Projectile : public engine::Behaviour {
  public:

@@ -3,8 +3,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 
 using engine::GameObject;
 using engine::Quat;

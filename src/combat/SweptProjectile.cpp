@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "combat/Kavrex_SimplePool.h"
-#include "platform/Engine.h"
+#include "kits/ShotSource.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-#include "player/Kavrex_GameManger.h"
 
 using engine::GameObject;
 using engine::Quat;
@@ -54,8 +54,8 @@ void SweptProjectile::fixedUpdate() {
 }
 
 void SweptProjectile::onDisable() {
-  const Kavrex_GameManger* gm = Kavrex_GameManger::instance;
-  const bool rocketOut = gm && gm->weaponEssentials.PlayerWeaponEssentials.Rocket;
+  const engine::ShotSource* source = engine::ShotSource::current();
+  const bool rocketOut = source && source->rocketOut();
   if (rocketOut && !vehicleControlRocket) return;
   if (auto* rb = gameObject().getComponent<engine::Rigidbody>()) rb->setVelocity(Vec3::zero());
   const float delay = rocketOut ? kRocketReturnSeconds : kReturnSeconds;

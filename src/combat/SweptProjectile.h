@@ -4,9 +4,9 @@
 // on a hit it stops just off the surface, leaves its impact effect and goes back to its pool.
 #include <string_view>
 
-#include "platform/Behaviour.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
 
 class SweptProjectile : public engine::Behaviour {
  public:

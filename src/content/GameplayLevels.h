@@ -2,7 +2,7 @@
 // Tuning of the ten levels of the gameplay scene, one row a level.
 #include <array>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace content {
 

@@ -2,7 +2,7 @@
 // Writes the chosen level's objective on the objective panel when the panel opens. The level
 // manager writes it only once its level is shown, which is after the panel has closed, so
 // without this the panel would open empty.
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 namespace content {
 

@@ -4,11 +4,11 @@
 
 #include "content/SceneBuilder.h"
 #include "content/SceneList.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "progress/ModeTable.h"
 #include "progress/ProgressKeys.h"
 #include "progress/ProgressStore.h"
-#include "platform/Log.h"
 
 namespace content {
 

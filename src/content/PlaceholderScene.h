@@ -3,7 +3,7 @@
 // first-start flow after a moment, so a run from position 0 still walks the whole list.
 #include <string>
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 namespace content {
 

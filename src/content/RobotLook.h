@@ -1,9 +1,9 @@
 #pragma once
 // Turns the robot on foot with the look input ("Mouse X"/"Mouse Y": the mouse, or the look pad
 // on a touch screen) and with the arrow keys, until the orbit camera and movement kit take over.
-#include "platform/Behaviour.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 
 namespace content {
 

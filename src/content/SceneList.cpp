@@ -2,7 +2,7 @@
 
 #include "content/GameplayScene.h"
 #include "content/PlaceholderScene.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "progress/ProgressStore.h"
 
 namespace content {

@@ -2,7 +2,7 @@
 // The game's sounds, synthesised at first use: nothing downloaded, no audio files in the tree.
 #include <memory>
 
-#include "platform/AudioClip.h"
+#include "platform/audio/AudioClip.h"
 
 namespace content::sounds {
 std::shared_ptr<engine::AudioClip> buttonClick();

@@ -1,6 +1,6 @@
 #include "content/TimedCutscene.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace content {
 

@@ -1,8 +1,8 @@
 #include "content/TutorialStandIn.h"
 
 #include "content/SceneList.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "progress/ProgressStore.h"
 
 namespace content {

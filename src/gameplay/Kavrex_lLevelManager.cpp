@@ -3,8 +3,8 @@
 #include <string>
 
 #include "gameplay/Toolkit_GameplayManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Text.h"
 #include "player/Kavrex_GameManger.h"
 

@@ -3,8 +3,8 @@
 // kept in the progress store and shown as its image's fill amount; completed levels open them.
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/Object.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
 #include "platform/ui/Image.h"
 
 class Pellam_PowerUp_Locking_System : public engine::Behaviour {

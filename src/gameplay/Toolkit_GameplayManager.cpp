@@ -4,8 +4,8 @@
 
 #include "combat/Kavrex_SimplePool.h"
 #include "gameplay/Toolkit_SoundManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "player/Kavrex_GameManger.h"
 #include "progress/ModeTable.h"
 #include "progress/ProgressKeys.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "gameplay/Kavrex_lLevelManager.h"
-#include "platform/Behaviour.h"
-#include "platform/Coroutine.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 
 Toolkit_SoundManager* Toolkit_SoundManager::instance = nullptr;
 

@@ -1,6 +1,6 @@
 #include "kits/HitBox.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 // A damageable body part of a tactical soldier. Its object carries the tag "HitBox", which the
 // game tests; the damage goes to the linked health, when there is one.
 #include "kits/SoldierHealth.h"
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace engine {
 

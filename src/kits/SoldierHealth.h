@@ -3,11 +3,11 @@
 // when health reaches zero or on instantDeath(), and then tells whoever listens.
 #include <string>
 
-#include "platform/Animator.h"
-#include "platform/Behaviour.h"
-#include "platform/Event.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace engine {
 

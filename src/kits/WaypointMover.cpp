@@ -1,6 +1,6 @@
 #include "kits/WaypointMover.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace engine {
 

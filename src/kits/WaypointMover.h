@@ -4,8 +4,8 @@
 // with resume().
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

@@ -7,14 +7,13 @@
 #include "combat/Kavrex_SimplePool.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "gameplay/Toolkit_SoundManager.h"
+#include "kits/Damageable.h"
 #include "kits/HitBox.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "progress/ProgressKeys.h"
 #include "progress/ProgressStore.h"
-#include "world/Kavrex_BuldingConfig.h"
-#include "world/Kavrex_TrafficConfig.h"
 
 using engine::GameObject;
 using engine::Quat;
@@ -65,15 +64,9 @@ void moveTo(const Ref<GameObject>& obj, Vec3 position) {
 
 // Buildings and traffic take the gun damage; false when the object is neither.
 bool damageDestructible(GameObject& obj) {
-  if (auto* b = obj.getComponent<Kavrex_BuldingConfig>()) {
-    b->TakeDamge(Kavrex_GameManger::kGunDamage);
-    return true;
-  }
-  if (auto* t = obj.getComponent<Kavrex_TrafficConfig>()) {
-    t->TakeDamge(Kavrex_GameManger::kGunDamage);
-    return true;
-  }
-  return false;
+  auto* target = obj.getComponent<engine::Damageable>();
+  if (target) target->takeDamage(Kavrex_GameManger::kGunDamage);
+  return target != nullptr;
 }
 
 // A soldier's hit box passes the gun's damage to its soldier's health, when it has one.
@@ -104,11 +97,30 @@ void adRequest(std::string_view what, F&& request) {
 
 void Kavrex_GameManger::awake() {
   instance = this;
+  publish(this);
   RoboId = ProgressStore::current().getInt(progresskeys::kRoboId);
 }
 
 void Kavrex_GameManger::onDestroy() {
   if (instance == this) instance = nullptr;
+  withdraw(this);
+}
+
+engine::Transform* Kavrex_GameManger::shotParent() const {
+  GameObject* b = gameEssentials.Bullets.get();
+  return b ? &b->transform() : nullptr;
+}
+
+const engine::Transform* Kavrex_GameManger::aimMarker() const {
+  return weaponEssentials.debugTransform.get();
+}
+
+bool Kavrex_GameManger::aimOnSoldier() const {
+  return weaponEssentials.PlayerWeaponEssentials.enemy;
+}
+
+bool Kavrex_GameManger::rocketOut() const {
+  return weaponEssentials.PlayerWeaponEssentials.Rocket;
 }
 
 bool Kavrex_GameManger::callMethod(std::string_view name) {

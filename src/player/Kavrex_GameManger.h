@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "gameplay/Pellam_PowerUp_Locking_System.h"
-#include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/Behaviour.h"
-#include "platform/Coroutine.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
+#include "kits/ShotSource.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Text.h"
 #include "player/Controler.h"
@@ -179,7 +180,7 @@ struct GameEssentials {
   std::vector<engine::Ref<engine::GameObject>> gamplayBtns;
 };
 
-class Kavrex_GameManger : public engine::Behaviour {
+class Kavrex_GameManger : public engine::Behaviour, public engine::ShotSource {
  public:
   // Fire keys as the on-screen input layer reports them.
   static constexpr int kFootFireKey = 97;      // robot and dinosaur
@@ -227,6 +228,11 @@ class Kavrex_GameManger : public engine::Behaviour {
 
   void awake() override;
   void onDestroy() override;
+
+  engine::Transform* shotParent() const override;
+  const engine::Transform* aimMarker() const override;
+  bool aimOnSoldier() const override;
+  bool rocketOut() const override;
   void fixedUpdate() override;
   bool callMethod(std::string_view name) override;
 

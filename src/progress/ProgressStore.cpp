@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 std::unique_ptr<ProgressStore>& currentSlot() {

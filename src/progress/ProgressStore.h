@@ -18,7 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/KeyValueBackend.h"
+#include "platform/storage/KeyValueBackend.h"
 
 class ProgressStore {
  public:

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 // Run once, after a rewarded advert closed with the reward earned.
 using RewardCallback = std::function<void()>;

@@ -1,14 +1,15 @@
 #pragma once
 // A building that can be shot to pieces: it vanishes in a blast, scores, and stands again
 // 30 seconds later. Its health is not restored, so a rebuilt building falls to the next hit.
-#include "platform/Behaviour.h"
-#include "platform/Coroutine.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "kits/Damageable.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "platform/render/MeshRenderer.h"
 
-class Kavrex_BuldingConfig : public engine::Behaviour {
+class Kavrex_BuldingConfig : public engine::Behaviour, public engine::Damageable {
  public:
   static constexpr float kStartHealth = 50;
   static constexpr float kSinkSpeed = 0.3f;
@@ -29,6 +30,7 @@ class Kavrex_BuldingConfig : public engine::Behaviour {
   void update() override;
 
   void TakeDamge(float val);
+  void takeDamage(float amount) override { TakeDamge(amount); }
   void destroy();
 
  private:

@@ -1,7 +1,7 @@
 #include "world/Kavrex_CarTrigger.h"
 
 #include "kits/WaypointMover.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "combat/Kavrex_SimplePool.h"
 #include "kits/HitBox.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "player/Kavrex_GameManger.h"
 #include "world/Kavrex_BuldingConfig.h"
 #include "world/Kavrex_TrafficConfig.h"

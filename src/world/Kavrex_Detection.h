@@ -1,7 +1,7 @@
 #pragma once
 // A contact zone on the player: touching kills soldiers, wrecks traffic, and damages buildings
 // (on foot only).
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 #include "platform/physics/Collider.h"
 
 class Kavrex_Detection : public engine::Behaviour {

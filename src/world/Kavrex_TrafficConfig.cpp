@@ -1,8 +1,8 @@
 #include "world/Kavrex_TrafficConfig.h"
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/ParticleSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/fx/ParticleSystem.h"
 #include "platform/physics/Collider.h"
 #include "player/Kavrex_GameManger.h"
 #include "world/TutorialPresence.h"

@@ -1,13 +1,14 @@
 #pragma once
 // A traffic vehicle that can be shot to pieces: it is replaced by the scene's one car-blast
 // effect and scores.
-#include "platform/Behaviour.h"
-#include "platform/Coroutine.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "kits/Damageable.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
-class Kavrex_TrafficConfig : public engine::Behaviour {
+class Kavrex_TrafficConfig : public engine::Behaviour, public engine::Damageable {
  public:
   static constexpr float kSinkSpeed = 0.3f;
   static constexpr float kBlastSeconds = 3;
@@ -22,6 +23,7 @@ class Kavrex_TrafficConfig : public engine::Behaviour {
   void start() override { speed = kSinkSpeed; }
 
   void TakeDamge(float val);
+  void takeDamage(float amount) override { TakeDamge(amount); }
   void destroy();
 
  private:

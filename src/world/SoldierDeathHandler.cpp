@@ -2,7 +2,7 @@
 
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "gameplay/Toolkit_SoundManager.h"
-#include "platform/ParticleSystem.h"
+#include "platform/fx/ParticleSystem.h"
 #include "player/Kavrex_GameManger.h"
 
 using engine::GameObject;

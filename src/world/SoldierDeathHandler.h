@@ -2,10 +2,10 @@
 // What a tactical soldier's death means to the game: the two shared death effects, the level's
 // kill count, the score and a death cry. Sits on the soldier beside its health.
 #include "kits/SoldierHealth.h"
-#include "platform/Behaviour.h"
-#include "platform/Coroutine.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
 
 class SoldierDeathHandler : public engine::Behaviour {
  public:

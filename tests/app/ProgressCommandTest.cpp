@@ -8,8 +8,8 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/Log.h"
-#include "platform/SqliteKeyValueBackend.h"
+#include "platform/core/Log.h"
+#include "platform/drivers/SqliteKeyValueBackend.h"
 #include "progress/ProgressStore.h"
 #include "support/Process.h"
 

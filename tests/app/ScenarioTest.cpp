@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "app/Scenario.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "progress/ProgressStore.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/Kavrex_SimplePool.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "player/Kavrex_GameManger.h"
 
 using namespace engine;

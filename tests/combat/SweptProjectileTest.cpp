@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/Kavrex_SimplePool.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"

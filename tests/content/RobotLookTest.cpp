@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "content/RobotLook.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 
 using namespace engine;
 

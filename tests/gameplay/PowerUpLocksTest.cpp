@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "gameplay/Pellam_PowerUp_Locking_System.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueBackend.h"
-#include "platform/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/storage/KeyValueBackend.h"
 #include "platform/ui/Image.h"
 #include "progress/ProgressStore.h"
 
@@ -87,10 +87,12 @@ TEST_F(PowerUpLocksTest, LaterStartsBeforeTheTutorialRestoreFillsAndLeaveVisibil
   { LockScene tutorialRun; }
   ProgressStore::current().setFloat(slider(1), 0.25f);
   restart();
-  LockScene scene(kLocks, /*imagesShown=*/true);
-  EXPECT_EQ(scene.fills(), (Fills{1.f, 0.25f, 1.f}));
-  EXPECT_EQ(stored(), (Fills{1.f, 0.25f, 1.f}));  // not locked again
-  EXPECT_EQ(scene.shown(), Shown(kLocks, true));
+  {
+    LockScene scene(kLocks, /*imagesShown=*/true);
+    EXPECT_EQ(scene.fills(), (Fills{1.f, 0.25f, 1.f}));
+    EXPECT_EQ(stored(), (Fills{1.f, 0.25f, 1.f}));  // not locked again
+    EXPECT_EQ(scene.shown(), Shown(kLocks, true));
+  }
 
   restart();
   LockScene hidden(kLocks, /*imagesShown=*/false);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kits/HitBox.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 using namespace engine;
 

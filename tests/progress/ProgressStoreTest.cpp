@@ -7,9 +7,9 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/KeyValueBackend.h"
-#include "platform/Log.h"
-#include "platform/SqliteKeyValueBackend.h"
+#include "platform/core/Log.h"
+#include "platform/drivers/SqliteKeyValueBackend.h"
+#include "platform/storage/KeyValueBackend.h"
 #include "support/Process.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kits/WaypointMover.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 

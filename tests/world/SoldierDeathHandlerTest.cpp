@@ -4,7 +4,7 @@
 
 #include "gameplay/Toolkit_SoundManager.h"
 #include "kits/HitBox.h"
-#include "platform/AudioSystem.h"
+#include "platform/audio/AudioSystem.h"
 #include "world/WorldRig.h"
 
 using namespace engine;

@@ -5,8 +5,8 @@
 
 #include "gameplay/Kavrex_lLevelManager.h"
 #include "gameplay/Toolkit_GameplayManager.h"
-#include "platform/Engine.h"
-#include "platform/ParticleSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/fx/ParticleSystem.h"
 #include "player/Kavrex_GameManger.h"
 #include "progress/ProgressStore.h"
 

@@ -1,6 +1,6 @@
 #include "platform/physics/BoxCollider.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 

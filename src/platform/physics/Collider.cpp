@@ -1,6 +1,6 @@
 #include "platform/physics/Collider.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "platform/physics/Collision.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 
 namespace engine {

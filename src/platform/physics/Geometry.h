@@ -1,7 +1,7 @@
 #pragma once
 // Exact ray, sphere-sweep and closest-point tests for the query shapes. Directions are unit
 // length. A ray or sweep that starts inside (or touching) the shape reports nothing.
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine::geom {
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
 
 namespace engine {

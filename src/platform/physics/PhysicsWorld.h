@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
 
 namespace engine {

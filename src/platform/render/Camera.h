@@ -2,9 +2,9 @@
 // A view into the scene. The scene is drawn from the main camera: the first active camera
 // (scene order) on an object tagged "MainCamera", else the active camera with the highest
 // `depth` (the first of equals). A camera looks along its object's forward (+Z) with Y up.
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
-#include "platform/ui/Widget.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Color.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The OpenGL 3.3 core functions the renderer uses, fetched from the driver through SDL once a
-// context exists. Only the render back end's sources include this.
+// The OpenGL 3.3 core functions the renderer uses, fetched from the driver once the window has
+// made a context current. Only the render back end's sources include this.
 #include <GL/glcorearb.h>
 
 #include <string>
@@ -78,7 +78,8 @@ namespace engine::gl {
 SHIFTBOT_GL_FUNCTIONS(SHIFTBOT_GL_DECLARE)
 #undef SHIFTBOT_GL_DECLARE
 
-// Fetches every function; false, with the names that are missing, when some are.
-bool load(std::string& missing);
+// Fetches every function through the window's loader; false, with the names that are missing,
+// when some are.
+bool load(void* (*getProcAddress)(const char* name), std::string& missing);
 
 }  // namespace engine::gl

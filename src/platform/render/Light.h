@@ -2,9 +2,9 @@
 // The scene's sun: a directional light shining along its object's forward, and the ambient light
 // that fills the shadows. The first active light (scene order) is used; without one the scene is
 // lit from above and behind the viewer's usual side with a default ambient.
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
-#include "platform/ui/Widget.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Color.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

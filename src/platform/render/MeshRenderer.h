@@ -2,8 +2,8 @@
 // Draws its object as a primitive shape in one colour, lit by the scene's light. Sizes at scale 1,
 // centred on the object: box 1 x 1 x 1; sphere 1 across; capsule and cylinder 1 across and 2
 // tall along Y; plane 10 x 10 in XZ, facing +Y. The object's scale stretches them.
-#include "platform/Component.h"
-#include "platform/ui/Widget.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
 
 namespace engine {
 

@@ -9,9 +9,9 @@
 #include <numbers>
 #include <typeinfo>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/ParticleSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/fx/ParticleSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/GlApi.h"
@@ -275,7 +275,7 @@ struct Renderer::Impl {
   double lastCpuMs = 0;
   long long frames = 0;
 
-  bool init(std::string& error);
+  bool init(void* (*getProcAddress)(const char*), std::string& error);
   void destroy();
   void ensureFbo();
   void drawScene();
@@ -303,9 +303,9 @@ struct Renderer::Impl {
   bool pressed(const GameObject& g) const;
 };
 
-bool Renderer::Impl::init(std::string& error) {
+bool Renderer::Impl::init(void* (*getProcAddress)(const char*), std::string& error) {
   std::string missing;
-  if (!gl::load(missing)) {
+  if (!gl::load(getProcAddress, missing)) {
     error = "the OpenGL driver lacks " + missing;
     return false;
   }
@@ -820,8 +820,8 @@ Renderer::~Renderer() {
   impl_->destroy();
 }
 
-bool Renderer::init(std::string& error) {
-  return impl_->init(error);
+bool Renderer::init(void* (*getProcAddress)(const char*), std::string& error) {
+  return impl_->init(getProcAddress, error);
 }
 
 void Renderer::setDrawableSize(int w, int h) {

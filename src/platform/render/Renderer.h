@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace engine {
 
@@ -40,7 +40,8 @@ class Renderer final : public EngineSystem {
 
   // Compiles the shaders, builds the shapes and bakes the font. False, with `error`, when the
   // context cannot draw. A missing font is only a warning: texts are then not drawn.
-  bool init(std::string& error);
+  // `getProcAddress` is the window's way of fetching OpenGL functions.
+  bool init(void* (*getProcAddress)(const char* name), std::string& error);
   // The size of the window's picture in pixels.
   void setDrawableSize(int width, int height);
   // Draws each frame into an offscreen picture first, so that the last one can be read back

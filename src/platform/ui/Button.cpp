@@ -1,6 +1,6 @@
 #include "platform/ui/Button.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Event.h"
-#include "platform/Object.h"
+#include "platform/core/Event.h"
+#include "platform/core/Object.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 

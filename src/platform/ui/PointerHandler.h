@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Behaviour.h"
-#include "platform/Event.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Event.h"
 #include "platform/ui/PointerTarget.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 // What a pointer (mouse button or finger) does to the UI element it pressed. Components that
 // react implement PointerTarget; UiSystem finds them on the pressed object or its parents.
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 // lifted, and gets a click when it is lifted over the same object.
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/PointerTarget.h"
 #include "platform/ui/Widget.h"
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "platform/physics/PhysicsTestSupport.h"
 
 using namespace engine;

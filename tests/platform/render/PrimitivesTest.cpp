@@ -5,7 +5,7 @@
 #include <numbers>
 #include <tuple>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 

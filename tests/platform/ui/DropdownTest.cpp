@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 

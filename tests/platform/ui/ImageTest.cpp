@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 using engine::Engine;
 using engine::Image;

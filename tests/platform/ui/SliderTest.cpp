@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/UiSystem.h"
 
 using engine::Engine;

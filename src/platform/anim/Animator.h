@@ -1,0 +1,115 @@
+#pragma once
+// Plays an AnimatorController on a scene object: parameters, the current state and its playhead,
+// transitions, and timed events that call named hooks (Behaviour::callMethod) on the behaviours
+// of the same object.
+//
+// Ticked by AnimatorSystem in the frame's tween slot (after updates, sequences and delayed
+// calls, so parameters set anywhere this frame are seen this frame), by scaled frame time. A
+// tick first takes at most one transition, then moves the playhead and fires the events it
+// passed. Nothing moves while the time scale is 0.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Engine.h"
+
+namespace engine {
+
+class AnimatorSystem;
+
+class Animator : public Behaviour {
+ public:
+  struct Parameter {
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::Bool;
+    float floatValue = 0;
+    int intValue = 0;
+    bool boolValue = false;  // bools, and whether a trigger is set
+  };
+
+  Animator() = default;
+  // A copy plays the same assets from their defaults.
+  Animator(const Animator& o);
+  ~Animator() override;
+
+  float speed = 1;
+  // By default an animator that is shown again starts over: default state, default parameters
+  // (a pooled enemy must not come back dead).
+  bool keepStateOnDisable = false;
+
+  const std::shared_ptr<AnimatorController>& controller() const { return controller_; }
+  // A different controller restarts from its default state with its default parameters.
+  void setController(std::shared_ptr<AnimatorController> controller);
+  const std::shared_ptr<Avatar>& avatar() const { return avatar_; }
+  void setAvatar(std::shared_ptr<Avatar> avatar) { avatar_ = std::move(avatar); }
+
+  // Unknown names and wrong kinds are logged once per name and ignored.
+  void setBool(std::string_view name, bool value);
+  bool getBool(std::string_view name) const;
+  void setFloat(std::string_view name, float value);
+  float getFloat(std::string_view name) const;
+  void setInteger(std::string_view name, int value);
+  int getInteger(std::string_view name) const;
+  // A trigger stays set until a transition consumes it or it is reset.
+  void setTrigger(std::string_view name);
+  void resetTrigger(std::string_view name);
+  bool getTrigger(std::string_view name) const;
+  const std::vector<Parameter>& parameters() const { return params_; }
+
+  // Enters the state at once, from its start (also when it is the current state). False and a
+  // log line when the controller has no such state.
+  bool play(std::string_view stateName);
+  // Empty when there is no controller.
+  const std::string& currentState() const;
+  bool isInState(std::string_view stateName) const { return currentState() == stateName; }
+  // Playhead / state length; keeps counting past 1 (its whole part is the completed cycles).
+  float normalizedTime() const;
+  float stateTime() const { return static_cast<float>(time_); }
+
+  // Advances by `dt` scaled seconds (AnimatorSystem calls it every frame).
+  void tick(float dt);
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class AnimatorSystem;
+  Parameter* find(std::string_view name, AnimatorParameterType type) const;
+  void warnOnce(std::string_view name, const char* what) const;
+  void resetRuntime();
+  void enter(int state);
+  bool conditionsHold(const AnimatorTransition& t) const;
+  void takeTransition();
+  void advance(float dt);
+
+  std::shared_ptr<AnimatorController> controller_;
+  std::shared_ptr<Avatar> avatar_;
+  std::vector<Parameter> params_;
+  int state_ = -1;
+  double time_ = 0;
+  bool fresh_ = true;   // no tick yet in this state: events at its start are still due
+  unsigned epoch_ = 0;  // bumped whenever the state or controller changes
+  bool everEnabled_ = false;
+  mutable std::vector<std::string> warned_;
+  AnimatorSystem* system_ = nullptr;
+  int systemIndex_ = -1;
+};
+
+// Ticks every enabled animator on an active object.
+class AnimatorSystem final : public EngineSystem {
+ public:
+  explicit AnimatorSystem(Engine&) {}
+  void tweens(float scaledDt) override;
+  void add(Animator& a);
+  void remove(Animator& a);
+  int count() const;
+
+ private:
+  std::vector<Animator*> list_;
+  bool dirty_ = false;
+};
+
+}  // namespace engine

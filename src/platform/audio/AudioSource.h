@@ -1,0 +1,50 @@
+#pragma once
+// Plays clips on a scene object. Heard at volume x the listener volume (Engine::listenerVolume)
+// unless `ignoreListenerVolume`; silent but still playing when muted.
+#include <memory>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Behaviour.h"
+
+namespace engine {
+
+class AudioSource : public Behaviour {
+ public:
+  AudioSource() = default;
+  // A copy takes the settings, not what is playing.
+  AudioSource(const AudioSource& o)
+      : Behaviour(o),
+        clip(o.clip),
+        volume(o.volume),
+        loop(o.loop),
+        playOnAwake(o.playOnAwake),
+        mute(o.mute),
+        ignoreListenerVolume(o.ignoreListenerVolume) {}
+
+  std::shared_ptr<AudioClip> clip;
+  float volume = 1;  // 0..1
+  bool loop = false;
+  // Plays `clip` each time the source becomes active and enabled.
+  bool playOnAwake = true;
+  bool mute = false;
+  bool ignoreListenerVolume = false;
+
+  // Plays `clip` from its start, cutting what play() started before (one-shots go on).
+  void play();
+  // Plays a clip over whatever is playing, at volume x volumeScale; fire and forget.
+  void playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1);
+  // Stops the clip and this source's one-shots.
+  void stop();
+  // The clip started by play() is still sounding: until stop(), or until a clip that does not
+  // loop has played its length in unscaled time. One-shots do not count.
+  bool isPlaying() const;
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  bool canPlay(const char* what) const;
+  uint32_t voice_ = 0;
+};
+
+}  // namespace engine

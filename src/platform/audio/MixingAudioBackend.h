@@ -1,0 +1,65 @@
+#pragma once
+// Sound that is heard (or written down): each frame, the samples of every playing voice are
+// mixed (AudioSystem::mix), clipped to -1..1 and handed to an output, a sound device or a WAV
+// file. A device is kept a little ahead of what it plays; a file gets exactly the frame's
+// length of sound, so a fixed frame time gives the same file every run.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/AudioBackend.h"
+
+namespace engine {
+
+class Engine;
+
+// Where mixed sound goes: mono float samples at AudioClip::kSampleRate.
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  // Samples handed over and not yet played; -1 for an output that takes sound as fast as it
+  // comes (a file).
+  virtual int64_t queuedSamples() const = 0;
+  virtual void write(std::span<const float> samples) = 0;
+};
+
+class MixingAudioBackend final : public AudioBackend {
+ public:
+  // Sounds that ran to their end since the last mix and still have samples to be heard.
+  static constexpr int kMaxTails = 32;
+
+  // How far a device is kept ahead of what it plays.
+  static constexpr int kDeviceLeadSamples = AudioClip::kSampleRate / 15;
+  // The most one frame mixes for a device (a long stall is not made up for).
+  static constexpr int kMaxChunkSamples = AudioClip::kSampleRate / 4;
+
+  explicit MixingAudioBackend(std::unique_ptr<AudioOutput> output);
+  void update(AudioSystem& system, float unscaledDt) override;
+  // A voice that reached its end is dropped before this frame's mix; what it had left is mixed
+  // here still, so short sounds are heard whole. Stopped early, it is cut off.
+  void voiceStopped(const AudioVoice& voice) override;
+
+  AudioOutput& output() { return *output_; }
+  int64_t samplesMixed() const { return mixed_; }
+
+ private:
+  struct Tail {
+    std::shared_ptr<AudioClip> clip;
+    Ref<AudioSource> source;
+    float volumeScale = 1;
+    int64_t cursor = 0;
+  };
+  void mixInto(AudioSystem& system, int64_t count);
+  void addTails(AudioSystem& system, std::span<float> chunk);
+  std::unique_ptr<AudioOutput> output_;
+  std::array<Tail, kMaxTails> tails_;
+  int tailCount_ = 0;
+  std::vector<float> buffer_;
+  double owed_ = 0;  // file outputs: frame time not yet mixed, in samples
+  int64_t mixed_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// Mixed sound written to a WAV file: 16-bit PCM, mono, 44.1 kHz. The header's lengths are
+// brought up to date every second of sound and when the file is closed, so a file cut short by
+// a crash still plays up to about its last second.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/MixingAudioBackend.h"
+
+namespace engine {
+
+class WavWriter final : public AudioOutput {
+ public:
+  // Null, with `error` set, when the file cannot be created.
+  static std::unique_ptr<WavWriter> open(const std::string& path, std::string& error);
+  ~WavWriter() override;
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  int64_t queuedSamples() const override { return -1; }
+  void write(std::span<const float> samples) override;
+  int64_t samplesWritten() const { return written_; }
+  // Writes the header's lengths and flushes.
+  void flush();
+
+ private:
+  explicit WavWriter(std::FILE* f) : file_(f) {}
+  std::FILE* file_;
+  std::vector<int16_t> pcm_;
+  int64_t written_ = 0;
+  int64_t sinceHeader_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,268 @@
+#pragma once
+// The runtime: owns the scene objects, runs the frame loop and the clocks, loads scenes.
+//
+// One frame:
+//  1. a pending scene load switches scenes;
+//  2. start for behaviours that have not started;
+//  3. fixed steps of 0.02 s from scaled time: fixedUpdate hooks, physics, trigger events;
+//  4. input for this frame;
+//  5. update, due timed sequences, delayed calls, tweens, lateUpdate;
+//  6. render, end-of-frame waits, deferred destroys.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Coroutine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+
+namespace engine {
+
+class Input;
+
+// Engine services (physics, tweens, audio, the renderer...) hook into the frame here.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void physicsStep(float /*dt*/) {}
+  virtual void input() {}
+  virtual void tweens(float /*scaledDt*/) {}
+  virtual void render() {}
+  // A component is about to be freed (its destroy hooks have run).
+  virtual void componentDestroyed(Component&) {}
+  // The scene has been switched and the new one built.
+  virtual void sceneLoaded() {}
+};
+
+struct AsyncOperation {
+  float progress = 0;  // 0..1
+  bool isDone = false;
+};
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+struct Time {
+  static constexpr float kFixedDeltaTime = 0.02f;
+  float deltaTime = 0;          // scaled frame time; kFixedDeltaTime inside a fixed step
+  float unscaledDeltaTime = 0;
+  double time = 0;              // scaled seconds since start
+  double unscaledTime = 0;
+  double fixedTime = 0;
+  float timeScale = 1;
+  long long frameCount = 0;
+  long long fixedStepCount = 0;
+  bool inFixedStep = false;
+  int maxFixedStepsPerFrame = 10;
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine game code runs in. There is one at a time.
+  static Engine& current();
+  static bool hasCurrent();
+
+  // --- objects ---
+  GameObject& createObject(std::string name, Transform* parent = nullptr);
+  // Deep copy of an object and its children at a pose, components included; references inside
+  // the copied subtree point into the copy.
+  GameObject& instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                          Transform* parent = nullptr);
+  GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
+  // Deferred to the end of the frame (or after `delay` seconds of scaled time).
+  void destroy(GameObject& obj, float delay = 0);
+  void destroy(Component& c);
+  void dontDestroyOnLoad(GameObject& obj);
+
+  // Object by path from the root ("a/b/c"); inactive objects included.
+  GameObject* find(std::string_view path) const;
+  const std::vector<Transform*>& roots() const { return roots_; }
+  int rootIndex(const GameObject& obj) const;
+  template <class T>
+  T* findObjectOfType(bool includeInactive = false) const {
+    for (auto& o : objects_) {
+      if (o->destroyPending_ || (!includeInactive && !o->activeInHierarchy())) continue;
+      if (T* t = o->getComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    forEachObjectOfType<T>([&](T& t) { out.push_back(&t); }, includeInactive);
+    return out;
+  }
+  // Calls f(T&) for every component of type T, without allocating.
+  template <class T, class F>
+  void forEachObjectOfType(F&& f, bool includeInactive = false) const {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      GameObject& o = *objects_[i];
+      if (o.destroyPending_ || (!includeInactive && !o.activeInHierarchy())) continue;
+      for (auto& c : o.components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) f(*t);
+    }
+  }
+  size_t objectCount() const { return objects_.size(); }
+
+  // --- scenes ---
+  int registerScene(std::string name, SceneBuilder builder);
+  int sceneCount() const { return static_cast<int>(scenes_.size()); }
+  int sceneIndex(std::string_view name) const;  // -1 when unknown
+  const std::string& sceneName(int index) const;
+  // Switch at the start of the next frame. Unknown scenes are logged and ignored.
+  void loadScene(std::string_view name);
+  void loadScene(int index);
+  // Progresses over `asyncLoadFrames` frames, then switches.
+  std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
+  std::shared_ptr<AsyncOperation> loadSceneAsync(int index);
+  int activeSceneIndex() const { return activeScene_; }
+  const std::string& activeSceneName() const;
+  // Builds a scene at once (tests, and the first scene of a run).
+  void loadSceneNow(int index);
+  int asyncLoadFrames = 20;
+
+  // --- the loop ---
+  void frame(float unscaledDeltaTime);
+  const Time& time() const { return time_; }
+  float timeScale() const { return time_.timeScale; }
+  void setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+  float listenerVolume() const { return listenerVolume_; }
+  void setListenerVolume(float v) { listenerVolume_ = v; }
+  Random& random() { return random_; }
+  Input& input() { return *input_; }
+
+  void addSystem(EngineSystem* s);
+  void removeSystem(EngineSystem* s);
+  // The engine's instance of a service (physics, tweens, audio...), made on first use with
+  // `T(Engine&)` and hooked into the frame. Services outlive every scene object.
+  template <class T>
+  T& service() {
+    for (auto& s : services_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    auto p = std::make_unique<T>(*this);
+    T& ref = *p;
+    services_.push_back(std::move(p));
+    addSystem(&ref);
+    return ref;
+  }
+  template <class T>
+  T* findService() const {
+    for (auto& s : services_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Quit was asked for (the application service sets it; the runner stops).
+  bool quitRequested = false;
+
+  // --- for the object model ---
+  void hierarchyChanged(GameObject& obj, bool wasActiveInHierarchy);
+  void setActive(GameObject& obj, bool active);
+  void setBehaviourEnabled(Behaviour& b, bool on);
+  void attached(Component& c);
+  CoroutineId startCoroutine(Behaviour& owner, Co co);
+  void stopCoroutine(Behaviour& owner, CoroutineId id);
+  void stopCoroutines(Behaviour& owner);
+  void addInvoke(Behaviour& owner, std::string_view method, float delay, float rate);
+  void cancelInvokes(const Behaviour& owner, std::string_view method, bool all);
+  bool isInvoking(const Behaviour& owner, std::string_view method) const;
+  void resumeRoutine(Routine* r);
+  void suspend(Routine* r, std::coroutine_handle<> h, WaitKind kind, double seconds,
+               std::function<bool()> until);
+  bool building() const { return building_; }
+  void forgetBehaviour(Behaviour& b);
+
+ private:
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder builder;
+  };
+  struct PendingLoad {
+    int index = -1;
+    std::shared_ptr<AsyncOperation> op;
+    int framesLeft = 0;
+  };
+  struct Invoke {
+    Ref<Behaviour> owner;
+    std::string method;
+    double due;
+    float rate;  // <= 0: once
+    bool cancelled = false;
+  };
+  struct TimedDestroy {
+    Ref<GameObject> target;
+    double due;
+  };
+
+  void activateTree(GameObject& obj);
+  void wakeTree(GameObject& obj);
+  void wakeBehaviour(Behaviour& b);
+  void deactivateTree(GameObject& obj);
+  void enableBehaviour(Behaviour& b);
+  void disableBehaviour(Behaviour& b);
+  void addToLists(Behaviour& b);
+  void removeFromLists(Behaviour& b);
+  void runStarts();
+  void runHook(int list, void (Behaviour::*hook)());
+  void runRoutines(WaitKind phase);
+  void runInvokes();
+  void flushDestroys();
+  void destroyNow(GameObject& obj);
+  void destroyComponentNow(Component& c);
+  void compactLists();
+  void switchScene(int index);
+  void cloneTree(const GameObject& src, Transform* parent, detail::CloneContext& ctx,
+                 std::vector<GameObject*>& made);
+  void freeRoutine(Routine* r);
+  // By index: a hook may make a service on first use, which adds to the list.
+  template <class F>
+  void forEachSystem(F&& f) {
+    for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+  }
+
+  std::vector<std::unique_ptr<EngineSystem>> services_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Transform*> roots_;
+  std::vector<Behaviour*> lists_[3];
+  bool listsDirty_ = false;
+  std::vector<Behaviour*> startQueue_;
+  std::vector<Routine*> routines_;
+  std::vector<Routine*> freeRoutines_;
+  std::vector<std::unique_ptr<Routine>> routineStorage_;
+  uint32_t nextRoutineId_ = 1;
+  int routinePhase_ = 0;
+  std::vector<Invoke> invokes_;
+  std::vector<TimedDestroy> timedDestroys_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<EngineSystem*> systems_;
+  std::vector<SceneEntry> scenes_;
+  PendingLoad pending_;
+  int activeScene_ = -1;
+  int sceneHandle_ = 0;
+  bool building_ = false;
+  int cloning_ = 0;
+  Time time_;
+  double fixedAccumulator_ = 0;
+  float listenerVolume_ = 1;
+  Random random_;
+  std::unique_ptr<Input> input_;
+};
+
+// Clock shortcuts for game code.
+namespace time {
+inline float deltaTime() { return Engine::current().time().deltaTime; }
+inline float fixedDeltaTime() { return Time::kFixedDeltaTime; }
+inline float unscaledDeltaTime() { return Engine::current().time().unscaledDeltaTime; }
+inline double now() { return Engine::current().time().time; }
+inline float timeScale() { return Engine::current().timeScale(); }
+inline void setTimeScale(float s) { Engine::current().setTimeScale(s); }
+}  // namespace time
+
+}  // namespace engine

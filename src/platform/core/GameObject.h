@@ -1,0 +1,117 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Transform.h"
+
+namespace engine {
+
+class Engine;
+
+// A scene object: a name, a tag, a layer, an active flag, a transform and components.
+class GameObject final : public Object {
+ public:
+  ~GameObject() override;
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() { return *transform_; }
+  const Transform& transform() const { return *transform_; }
+  Engine& engine() const { return *engine_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+  bool compareTag(std::string_view t) const { return tag == t; }
+
+  template <class T, class... Args>
+  T& addComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    c->cloner_ = [](const Component& src) -> std::unique_ptr<Component> {
+      return std::make_unique<T>(static_cast<const T&>(src));
+    };
+    if constexpr (std::is_base_of_v<Behaviour, T>) ref.hooks_ = hookMask<T>();
+    attach(std::move(c));
+    return ref;
+  }
+
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+    return out;
+  }
+  // This object first, then its children depth first.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (Transform* c : transform_->children())
+      if (T* t = c->gameObject().getComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+    for (Transform* c : transform_->children())
+      c->gameObject().getComponentsInChildren<T>(out, includeInactive);
+  }
+  template <class T>
+  T* getComponentInParent() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+      if (T* c = t->gameObject().getComponent<T>()) return c;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Sends the named method to every behaviour on this object that has it.
+  bool sendMessage(std::string_view method);
+
+  bool destroyPending() const { return destroyPending_; }
+  bool survivesSceneLoad() const { return dontDestroy_; }
+
+ private:
+  friend class Engine;
+  GameObject(Engine& e, std::string name);
+  void attach(std::unique_ptr<Component> c);
+
+  template <class T>
+  static uint8_t hookMask() {
+    uint8_t m = 0;
+    if (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>) m |= Behaviour::kFixed;
+    if (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>) m |= Behaviour::kUpdate;
+    if (!std::is_same_v<decltype(&T::lateUpdate), void (Behaviour::*)()>) m |= Behaviour::kLate;
+    return m;
+  }
+
+  Engine* engine_;
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool destroyPending_ = false;
+  size_t index_ = 0;  // place in the engine's object list
+  bool dontDestroy_ = false;
+  int sceneHandle_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace engine {
+
+// Position, rotation and scale relative to the parent, and the place in the hierarchy.
+class Transform final : public Component {
+ public:
+  Transform() = default;
+  Transform(const Transform& o)
+      : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_),
+        localScale_(o.localScale_) {}
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalRotation(Quat r) { localRotation_ = r.normalized(); }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(Vec3 e) { localRotation_ = Quat::euler(e); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void setPosition(Vec3 p);
+  void setRotation(Quat r);
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
+
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+
+  void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
+  void lookAt(const Transform& target, Vec3 worldUp = Vec3::up()) {
+    lookAt(target.position(), worldUp);
+  }
+  void translate(Vec3 d) { setPosition(position() + d); }
+  void rotate(Vec3 eulerDeg) { localRotation_ = (localRotation_ * Quat::euler(eulerDeg)).normalized(); }
+
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+  Vec3 transformDirection(Vec3 d) const { return rotation() * d; }
+  Mat4 localToWorld() const;
+
+  Transform* parent() const { return parent_; }
+  // Keeps the world pose by default, as re-parenting in a scene does.
+  void setParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* child(int index) const {
+    return index >= 0 && index < childCount() ? children_[index] : nullptr;
+  }
+  const std::vector<Transform*>& children() const { return children_; }
+  // Child by path of names relative to this transform ("a/b/c"); inactive children included.
+  Transform* find(std::string_view path) const;
+  int siblingIndex() const;
+  void setSiblingIndex(int index);
+  Transform* root();
+  bool isChildOf(const Transform& other) const;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace engine

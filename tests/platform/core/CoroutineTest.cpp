@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+using namespace engine;
+
+namespace {
+
+class Sequencer : public Behaviour {
+ public:
+  std::vector<std::string> log;
+  int ticks = 0;
+  bool invoked = false;
+
+  Co waitTwoSeconds() {
+    log.push_back("begin");
+    co_await WaitSeconds{2.f};
+    log.push_back("after2s");
+  }
+  Co everyFrame(int n) {
+    for (int i = 0; i < n; ++i) {
+      ++ticks;
+      co_await NextFrame{};
+    }
+  }
+  Co inner() {
+    log.push_back("inner");
+    co_await WaitSeconds{0.5f};
+    log.push_back("inner-done");
+  }
+  Co outer() {
+    log.push_back("outer");
+    co_await inner();
+    log.push_back("outer-done");
+  }
+  Co endOfFrame() {
+    co_await EndOfFrame{};
+    log.push_back("eof@" + std::to_string(engine().time().frameCount));
+  }
+  void Ping() { invoked = true; }
+  bool callMethod(std::string_view name) override {
+    return dispatch(this, name, {{"Ping", &Sequencer::Ping}});
+  }
+};
+
+struct CoroutineTest : ::testing::Test {
+  Engine eng;
+  Sequencer& seq = eng.createObject("s").addComponent<Sequencer>();
+  void run(float seconds) {
+    int frames = static_cast<int>(seconds * 60 + 0.5f);
+    for (int i = 0; i < frames; ++i) eng.frame(1.f / 60);
+  }
+};
+
+TEST_F(CoroutineTest, RunsAtOnceToFirstWaitThenWaitsScaledSeconds) {
+  seq.startCoroutine(seq.waitTwoSeconds());
+  EXPECT_EQ(seq.log, (std::vector<std::string>{"begin"}));
+  run(1.9f);
+  EXPECT_EQ(seq.log.size(), 1u);
+  run(0.2f);
+  EXPECT_EQ(seq.log, (std::vector<std::string>{"begin", "after2s"}));
+}
+
+TEST_F(CoroutineTest, TimeScaleZeroFreezesScaledWaitsButNotFrameSteps) {
+  eng.setTimeScale(0);
+  seq.startCoroutine(seq.waitTwoSeconds());
+  seq.startCoroutine(seq.everyFrame(10));
+  run(5);
+  EXPECT_EQ(seq.log.size(), 1u);  // still waiting
+  EXPECT_EQ(seq.ticks, 10);       // one step per rendered frame regardless
+  eng.setTimeScale(1);
+  run(2.1f);
+  EXPECT_EQ(seq.log.back(), "after2s");
+}
+
+TEST_F(CoroutineTest, NestedSequenceRunsInsideTheSameRoutine) {
+  seq.startCoroutine(seq.outer());
+  EXPECT_EQ(seq.log, (std::vector<std::string>{"outer", "inner"}));
+  run(0.6f);
+  EXPECT_EQ(seq.log, (std::vector<std::string>{"outer", "inner", "inner-done", "outer-done"}));
+}
+
+TEST_F(CoroutineTest, EndOfFrameResumesInTheSameFrame) {
+  eng.frame(1.f / 60);
+  long long f = eng.time().frameCount;
+  seq.startCoroutine(seq.endOfFrame());
+  eng.frame(1.f / 60);
+  ASSERT_EQ(seq.log.size(), 1u);
+  EXPECT_EQ(seq.log[0], "eof@" + std::to_string(f + 1));
+}
+
+TEST_F(CoroutineTest, DeactivationEndsSequencesForGoodButNamedCallsSurvive) {
+  seq.startCoroutine(seq.waitTwoSeconds());
+  seq.invoke("Ping", 1.f);
+  seq.gameObject().setActive(false);
+  run(1.5f);
+  EXPECT_TRUE(seq.invoked);  // delayed calls keep running while inactive
+  seq.gameObject().setActive(true);
+  run(3);
+  EXPECT_EQ(seq.log, (std::vector<std::string>{"begin"}));  // never resumed
+}
+
+TEST_F(CoroutineTest, StartingOnAnInactiveObjectIsRefusedWithAWarning) {
+  seq.gameObject().setActive(false);
+  LogCapture logs;
+  EXPECT_FALSE(seq.startCoroutine(seq.waitTwoSeconds()));
+  EXPECT_TRUE(logs.contains(LogLevel::Warning, "inactive"));
+  EXPECT_TRUE(seq.log.empty());
+}
+
+TEST_F(CoroutineTest, DestroyEndsSequencesAndNamedCalls) {
+  seq.startCoroutine(seq.everyFrame(1000));
+  seq.invoke("Ping", 0.5f);
+  eng.destroy(seq.gameObject());
+  run(1);  // must not touch the freed behaviour
+  SUCCEED();
+}
+
+TEST_F(CoroutineTest, StopCoroutineEndsOnlyThatOne) {
+  CoroutineId a = seq.startCoroutine(seq.everyFrame(100));
+  seq.startCoroutine(seq.waitTwoSeconds());
+  seq.stopCoroutine(a);
+  int ticksAtStop = seq.ticks;
+  run(2.1f);
+  EXPECT_EQ(seq.ticks, ticksAtStop);
+  EXPECT_EQ(seq.log.back(), "after2s");
+}
+
+TEST_F(CoroutineTest, InvokeRepeatingAndCancel) {
+  struct Counter : Behaviour {
+    int n = 0;
+    void Tick() { ++n; }
+    bool callMethod(std::string_view name) override {
+      return dispatch(this, name, {{"Tick", &Counter::Tick}});
+    }
+  };
+  auto& c = eng.createObject("c").addComponent<Counter>();
+  c.invokeRepeating("Tick", 0.5f, 0.25f);
+  EXPECT_TRUE(c.isInvoking("Tick"));
+  run(1.01f);  // fires at 0.5, 0.75, 1.0
+  EXPECT_EQ(c.n, 3);
+  c.cancelInvoke("Tick");
+  EXPECT_FALSE(c.isInvoking("Tick"));
+  run(1);
+  EXPECT_EQ(c.n, 3);
+}
+
+TEST_F(CoroutineTest, InvokingAnUnknownMethodIsAnError) {
+  LogCapture logs;
+  seq.invoke("Nope", 0);
+  eng.frame(1.f / 60);
+  EXPECT_TRUE(logs.contains(LogLevel::Error, "s.Nope"));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+int g_awakes = 0;
+
+class Linker : public Behaviour {
+ public:
+  Ref<GameObject> inside;
+  Ref<GameObject> outside;
+  std::vector<Ref<Transform>> list;
+  int value = 0;
+  void awake() override { ++g_awakes; }
+};
+
+struct InstantiateTest : ::testing::Test {
+  void SetUp() override { g_awakes = 0; }
+  Engine eng;
+};
+
+TEST_F(InstantiateTest, DeepCopyRemapsInnerReferencesAndKeepsOuterOnes) {
+  auto& world = eng.createObject("world");
+  auto& tmpl = eng.createObject("Blast");
+  auto& part = eng.createObject("part", &tmpl.transform());
+  part.transform().setLocalPosition({0, 1, 0});
+  auto& link = tmpl.addComponent<Linker>();
+  link.inside = &part;
+  link.outside = &world;
+  link.list = {Ref<Transform>(part.transform()), Ref<Transform>(world.transform())};
+  link.value = 42;
+  tmpl.tag = "Traffic";
+  tmpl.layer = 9;
+
+  GameObject& copy = eng.instantiate(tmpl, {10, 0, 0}, Quat::euler(0, 90, 0));
+  auto* cl = copy.getComponent<Linker>();
+  ASSERT_NE(cl, nullptr);
+  EXPECT_NE(cl, &link);
+  EXPECT_EQ(cl->value, 42);
+  EXPECT_EQ(copy.tag, "Traffic");
+  EXPECT_EQ(copy.layer, 9);
+  ASSERT_EQ(copy.transform().childCount(), 1);
+  GameObject& copiedPart = copy.transform().child(0)->gameObject();
+  EXPECT_EQ(cl->inside.get(), &copiedPart);
+  EXPECT_EQ(cl->outside.get(), &world);
+  EXPECT_EQ(cl->list[0].get(), &copiedPart.transform());
+  EXPECT_EQ(cl->list[1].get(), &world.transform());
+  EXPECT_EQ(g_awakes, 2);  // the template's and the copy's
+  EXPECT_EQ(link.inside.get(), &part);  // the template is untouched
+  EXPECT_TRUE(approx(copy.transform().position(), {10, 0, 0}));
+  // The child keeps its local offset, turned with the new root: up stays up.
+  EXPECT_TRUE(approx(copiedPart.transform().position(), {10, 1, 0}));
+}
+
+TEST_F(InstantiateTest, InactiveTemplateGivesInactiveCopyThatWakesOnActivation) {
+  auto& tmpl = eng.createObject("t");
+  tmpl.setActive(false);
+  tmpl.addComponent<Linker>();
+  GameObject& copy = eng.instantiate(tmpl, {}, {});
+  EXPECT_FALSE(copy.activeSelf());
+  EXPECT_EQ(g_awakes, 0);
+  copy.setActive(true);
+  EXPECT_EQ(g_awakes, 1);
+}
+
+TEST_F(InstantiateTest, CopyOfACopyAndDestroyedTemplate) {
+  auto& tmpl = eng.createObject("t");
+  auto& child = eng.createObject("c", &tmpl.transform());
+  tmpl.addComponent<Linker>().inside = &child;
+  GameObject& a = eng.instantiate(tmpl, {}, {});
+  GameObject& b = eng.instantiate(a, {}, {});
+  EXPECT_EQ(b.getComponent<Linker>()->inside.get(), &b.transform().child(0)->gameObject());
+  Ref<GameObject> bref(b);
+  eng.destroy(tmpl);
+  eng.destroy(a);
+  eng.frame(1.f / 60);
+  ASSERT_TRUE(bref);
+  EXPECT_TRUE(b.getComponent<Linker>()->inside);
+}
+
+TEST_F(InstantiateTest, ParentedCopyKeepsLocalPose) {
+  auto& holder = eng.createObject("holder");
+  holder.transform().setPosition({5, 0, 0});
+  auto& tmpl = eng.createObject("t");
+  tmpl.transform().setLocalPosition({1, 2, 3});
+  GameObject& copy = eng.instantiate(tmpl, &holder.transform());
+  EXPECT_EQ(copy.transform().parent(), &holder.transform());
+  EXPECT_TRUE(approx(copy.transform().localPosition(), {1, 2, 3}));
+  EXPECT_TRUE(approx(copy.transform().position(), {6, 2, 3}));
+}
+
+}  // namespace

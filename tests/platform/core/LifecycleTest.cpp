@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+void note(const std::string& who, const char* what) {
+  if (g_events) g_events->push_back(who + ":" + what);
+}
+
+// Records every hook it receives.
+class Recorder : public Behaviour {
+ public:
+  std::string id = "r";
+  void awake() override { note(id, "awake"); }
+  void onEnable() override { note(id, "enable"); }
+  void start() override { note(id, "start"); }
+  void fixedUpdate() override { note(id, "fixed"); }
+  void update() override { note(id, "update"); }
+  void lateUpdate() override { note(id, "late"); }
+  void onDisable() override { note(id, "disable"); }
+  void onDestroy() override { note(id, "destroy"); }
+};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_events = &events; }
+  void TearDown() override { g_events = nullptr; }
+  Recorder& recorder(GameObject& g, std::string id) {
+    auto& r = g.addComponent<Recorder>();
+    r.id = std::move(id);
+    return r;
+  }
+  std::vector<std::string> take() {
+    auto e = events;
+    events.clear();
+    return e;
+  }
+  Engine eng;
+  std::vector<std::string> events;
+};
+
+TEST_F(LifecycleTest, HooksRunInContractOrder) {
+  eng.registerScene("S", [&](Engine& e) {
+    auto& g = e.createObject("a");
+    recorder(g, "a");
+  });
+  eng.loadSceneNow(0);
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:awake", "a:enable"}));
+  // 1/60 s accumulates no fixed step on the first frame; three frames reach 0.05 s = 2 steps.
+  eng.frame(1.f / 60);
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:start", "a:update", "a:late"}));
+  eng.frame(1.f / 60);
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:fixed", "a:update", "a:late"}));
+  GameObject* g = eng.find("a");
+  eng.destroy(*g);
+  eng.frame(1.f / 60);
+  auto e = take();
+  ASSERT_GE(e.size(), 2u);
+  EXPECT_EQ(e[e.size() - 2], "a:disable");
+  EXPECT_EQ(e.back(), "a:destroy");
+  EXPECT_EQ(eng.find("a"), nullptr);
+}
+
+TEST_F(LifecycleTest, SceneBuildWakesOnlyAfterEveryObjectExists) {
+  // An awake that looks for another object of the scene must find it, whatever the order.
+  struct Finder : Behaviour {
+    bool found = false;
+    void awake() override { found = engine().find("late") != nullptr; }
+  };
+  Finder* finder = nullptr;
+  eng.registerScene("S", [&](Engine& e) {
+    finder = &e.createObject("early").addComponent<Finder>();
+    e.createObject("late");
+  });
+  eng.loadSceneNow(0);
+  ASSERT_NE(finder, nullptr);
+  EXPECT_TRUE(finder->found);
+}
+
+TEST_F(LifecycleTest, InactiveObjectsWakeWhenFirstActivated) {
+  auto& parent = eng.createObject("p");
+  auto& child = eng.createObject("c", &parent.transform());
+  parent.setActive(false);
+  recorder(child, "c");
+  EXPECT_TRUE(take().empty());
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+
+  parent.setActive(true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"c:awake", "c:enable"}));
+  parent.setActive(false);
+  EXPECT_EQ(take(), (std::vector<std::string>{"c:disable"}));
+  parent.setActive(true);  // awake only once
+  EXPECT_EQ(take(), (std::vector<std::string>{"c:enable"}));
+}
+
+TEST_F(LifecycleTest, ObjectActivatedMidFrameStartsNextFrameBeforeItsFirstUpdate) {
+  struct Activator : Behaviour {
+    Ref<GameObject> target;
+    void update() override {
+      if (target && !target->activeSelf()) target->setActive(true);
+    }
+  };
+  auto& target = eng.createObject("t");
+  target.setActive(false);
+  recorder(target, "t");
+  eng.createObject("act").addComponent<Activator>().target = &target;
+  eng.frame(1.f / 60);
+  // Woken during this frame's update; no update or late update before its start.
+  EXPECT_EQ(take(), (std::vector<std::string>{"t:awake", "t:enable"}));
+  eng.frame(1.f / 60);
+  EXPECT_EQ(take(), (std::vector<std::string>{"t:start", "t:fixed", "t:update", "t:late"}));
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourGetsNoUpdatesButStillAwakes) {
+  auto& g = eng.createObject("g");
+  g.setActive(false);
+  auto& r = recorder(g, "g");
+  r.setEnabled(false);
+  g.setActive(true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"g:awake"}));
+  eng.frame(1.f / 60);
+  EXPECT_TRUE(take().empty());
+  r.setEnabled(true);
+  eng.frame(1.f / 60);  // the second frame holds the first fixed step
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"g:enable", "g:start", "g:fixed", "g:update", "g:late"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
+  struct SelfDestroy : Behaviour {
+    bool* stillFindable = nullptr;
+    void update() override {
+      engine().destroy(gameObject());
+      *stillFindable = engine().find("x") != nullptr;
+    }
+  };
+  bool stillFindable = false;
+  auto& g = eng.createObject("x");
+  auto& s = g.addComponent<SelfDestroy>();
+  s.stillFindable = &stillFindable;
+  Ref<SelfDestroy> ref(s);
+  Ref<GameObject> obj(g);
+  eng.frame(1.f / 60);
+  EXPECT_FALSE(stillFindable);  // a pending destroy is no longer found by path
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(obj);
+}
+
+TEST_F(LifecycleTest, DestroyedReferencesReadEmpty) {
+  auto& parent = eng.createObject("p");
+  auto& child = eng.createObject("c", &parent.transform());
+  auto& comp = child.addComponent<Recorder>();
+  Ref<GameObject> p(parent), c(child);
+  Ref<Recorder> rc(comp);
+  Ref<Transform> ct(child.transform());
+  eng.destroy(parent);
+  EXPECT_TRUE(p && c && rc && ct);  // still there until the frame ends
+  eng.frame(1.f / 60);
+  EXPECT_FALSE(p);
+  EXPECT_FALSE(c);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(ct);
+  // A new object reusing the freed slot is not mistaken for the old one.
+  auto& fresh = eng.createObject("fresh");
+  (void)fresh;
+  EXPECT_FALSE(p);
+  EXPECT_FALSE(c);
+}
+
+TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
+  auto& g = eng.createObject("g");
+  auto& r = recorder(g, "g");
+  take();
+  Ref<Recorder> ref(r);
+  eng.destroy(r);
+  eng.frame(1.f / 60);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(g.getComponent<Recorder>(), nullptr);
+  auto e = take();
+  EXPECT_NE(std::find(e.begin(), e.end(), "g:destroy"), e.end());
+}
+
+TEST_F(LifecycleTest, FixedStepsPerFrameAtSixtyFps) {
+  struct Counter : Behaviour {
+    int fixed = 0;
+    float dtSeen = 0;
+    void fixedUpdate() override {
+      ++fixed;
+      dtSeen = time::deltaTime();
+    }
+  };
+  auto& c = eng.createObject("c").addComponent<Counter>();
+  for (int i = 0; i < 60; ++i) eng.frame(1.f / 60);
+  EXPECT_EQ(c.fixed, 50);
+  EXPECT_FLOAT_EQ(c.dtSeen, 0.02f);
+  eng.setTimeScale(0);
+  for (int i = 0; i < 60; ++i) eng.frame(1.f / 60);
+  EXPECT_EQ(c.fixed, 50);
+  eng.setTimeScale(2);
+  for (int i = 0; i < 60; ++i) eng.frame(1.f / 60);
+  EXPECT_EQ(c.fixed, 150);
+}
+
+TEST_F(LifecycleTest, ScenesLoadByNameAndIndexAndKeepSurvivors) {
+  int built[2] = {0, 0};
+  eng.registerScene("One", [&](Engine& e) {
+    ++built[0];
+    e.createObject("one");
+  });
+  eng.registerScene("Two", [&](Engine& e) {
+    ++built[1];
+    e.createObject("two");
+  });
+  eng.loadSceneNow(0);
+  auto& keeper = eng.createObject("keeper");
+  eng.dontDestroyOnLoad(keeper);
+  auto& child = eng.createObject("kid", &keeper.transform());
+  (void)child;
+  eng.loadScene("Two");
+  EXPECT_NE(eng.find("one"), nullptr);  // not before the next frame
+  eng.frame(1.f / 60);
+  EXPECT_EQ(eng.find("one"), nullptr);
+  EXPECT_NE(eng.find("two"), nullptr);
+  EXPECT_NE(eng.find("keeper/kid"), nullptr);
+  EXPECT_EQ(eng.activeSceneName(), "Two");
+  eng.loadScene(0);
+  eng.frame(1.f / 60);
+  EXPECT_EQ(eng.activeSceneIndex(), 0);
+  EXPECT_EQ(built[0], 2);
+  EXPECT_EQ(built[1], 1);
+}
+
+TEST_F(LifecycleTest, AsyncLoadReportsProgressThenSwitches) {
+  eng.registerScene("A", [](Engine& e) { e.createObject("a"); });
+  eng.registerScene("B", [](Engine& e) { e.createObject("b"); });
+  eng.loadSceneNow(0);
+  eng.asyncLoadFrames = 20;
+  auto op = eng.loadSceneAsync("B");
+  ASSERT_TRUE(op);
+  std::vector<float> seen;
+  while (!op->isDone) {
+    eng.frame(1.f / 60);
+    seen.push_back(op->progress);
+    ASSERT_LT(seen.size(), 100u);
+  }
+  ASSERT_EQ(seen.size(), 20u);
+  EXPECT_NEAR(seen[8], 0.45f, 1e-6);
+  EXPECT_EQ(static_cast<int>(seen[8] * 100), 45);
+  EXPECT_NE(eng.find("b"), nullptr);
+  EXPECT_EQ(eng.find("a"), nullptr);
+}
+
+TEST_F(LifecycleTest, UnknownSceneIsLoggedAndIgnored) {
+  eng.registerScene("A", [](Engine& e) { e.createObject("a"); });
+  eng.loadSceneNow(0);
+  LogCapture logs;
+  eng.loadScene("Nope");
+  EXPECT_EQ(eng.loadSceneAsync(7), nullptr);
+  eng.frame(1.f / 60);
+  EXPECT_NE(eng.find("a"), nullptr);
+  EXPECT_TRUE(logs.contains(LogLevel::Error, "Nope"));
+}
+
+TEST_F(LifecycleTest, FindByPathAndChildByIndex) {
+  auto& a = eng.createObject("a");
+  auto& b = eng.createObject("b", &a.transform());
+  auto& c1 = eng.createObject("c", &b.transform());
+  auto& c2 = eng.createObject("d", &b.transform());
+  c1.setActive(false);
+  EXPECT_EQ(eng.find("a/b/c"), &c1);  // inactive objects are found by path
+  EXPECT_EQ(a.transform().find("b/d"), &c2.transform());
+  EXPECT_EQ(b.transform().child(1), &c2.transform());
+  EXPECT_EQ(b.transform().child(2), nullptr);
+  EXPECT_EQ(eng.find("a/x"), nullptr);
+  EXPECT_EQ(c2.transform().siblingIndex(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Services made from inside another service's hook must not upset the walk over the list.
+template <int N>
+struct LateService : engine::EngineSystem {
+  explicit LateService(engine::Engine&) {}
+  int calls = 0;
+  void tweens(float) override { ++calls; }
+};
+struct FirstService : engine::EngineSystem {
+  explicit FirstService(engine::Engine& e) : eng(e) {}
+  engine::Engine& eng;
+  void tweens(float) override {
+    // Enough new services to make the list grow past what it had room for.
+    [this]<int... N>(std::integer_sequence<int, N...>) {
+      (eng.service<LateService<N>>(), ...);
+    }(std::make_integer_sequence<int, 16>{});
+  }
+};
+
+TEST(EngineServices, ServicesMadeInsideAHookJoinTheWalk) {
+  engine::Engine eng;
+  eng.service<FirstService>();
+  for (int i = 0; i < 3; ++i) eng.frame(1.f / 60);
+  EXPECT_GE(eng.service<LateService<15>>().calls, 2);
+}
+
+}  // namespace
