@@ -24,14 +24,6 @@ LAYERS = ["platform", "kits", "game", "content", "app"]
 GAME_FOLDERS = ["progress", "services", "combat", "vehicles", "player", "gameplay", "world",
                 "tutorial", "frontend"]
 
-# Arrows that still run up and are being turned into events; listed so that no new one appears.
-# Remove an entry once its arrow is gone: the check then holds the line.
-KNOWN_UPWARD = {
-    ("src/player/Kavrex_GameManger.h", "gameplay/Pellam_PowerUp_Locking_System.h"),
-    ("src/player/Kavrex_GameManger.cpp", "gameplay/Toolkit_GameplayManager.h"),
-    ("src/player/Kavrex_GameManger.cpp", "gameplay/Toolkit_SoundManager.h"),
-}
-
 PLATFORM_MODULES = {
     "core": set(),
     "storage": {"core"},
@@ -117,23 +109,10 @@ def check(root):
                             continue
                         quote, header = m.groups()
                         why = forbidden(rel, header) if quote == '"' else third_party(rel, header)
-                        if why and (f"{base}/{rel}", header) not in KNOWN_UPWARD:
+                        if why:
                             close = ">" if quote == "<" else '"'
                             faults.append(f"{base}/{rel}:{number}: #include {quote}{header}{close}: {why}")
     return faults
-
-
-def known_gone(root):
-    gone = []
-    for path, header in sorted(KNOWN_UPWARD):
-        try:
-            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-                text = f.read()
-        except OSError:
-            text = ""
-        if f'#include "{header}"' not in text:
-            gone.append(f"{path}: {header}")
-    return gone
 
 
 def main():
@@ -142,9 +121,6 @@ def main():
         print(f"check-includes: no src folder under {root}", file=sys.stderr)
         return 2
     faults = check(root)
-    stale = known_gone(root)
-    faults += [f"{f}: listed as a known upward include but no longer there; remove it from the list"
-               for f in stale]
     for f in faults:
         print(f)
     if faults:

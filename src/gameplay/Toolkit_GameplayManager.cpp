@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "combat/Kavrex_SimplePool.h"
+#include "gameplay/Pellam_PowerUp_Locking_System.h"
 #include "gameplay/Toolkit_SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -43,6 +44,7 @@ T* Toolkit_GameplayManager::levelEntry(const std::vector<Ref<T>>& list,
 
 void Toolkit_GameplayManager::awake() {
   Instance = this;
+  publish(this);
   selectedModeName =
       std::string(ModeTable::name(ProgressStore::current().getInt(progresskeys::kMode)));
 }
@@ -57,6 +59,7 @@ void Toolkit_GameplayManager::start() {
 
 void Toolkit_GameplayManager::onDestroy() {
   if (Instance == this) Instance = nullptr;
+  withdraw(this);
 }
 
 bool Toolkit_GameplayManager::callMethod(std::string_view name) {
@@ -264,6 +267,19 @@ void Toolkit_GameplayManager::LevelFail() {
 
 void Toolkit_GameplayManager::AddScoreAim() {
   startCoroutine(coinAnimation());
+}
+
+std::optional<int> Toolkit_GameplayManager::targetScore() const {
+  if (const Kavrex_lLevelManager* lm = levelmanager.get()) return lm->totalScore;
+  return std::nullopt;
+}
+
+void Toolkit_GameplayManager::hideLevelControls() {
+  show(gameplayManager_GamePlayBtnPanel, false);
+}
+
+void Toolkit_GameplayManager::silenceMusic() {
+  if (auto* s = sound()) s->playGameplaySound(0);
 }
 
 void Toolkit_GameplayManager::coinAnim() {

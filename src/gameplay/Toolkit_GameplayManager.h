@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gameplay/Kavrex_lLevelManager.h"
+#include "kits/LevelGoal.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/GameObject.h"
@@ -17,7 +18,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-class Toolkit_GameplayManager : public engine::Behaviour {
+class Toolkit_GameplayManager : public engine::Behaviour, public engine::LevelGoal {
  public:
   static constexpr float kCompletionDelay = 2;  // scaled seconds before the end panel
   static constexpr float kMusicVolume = 0.3f;
@@ -71,6 +72,11 @@ class Toolkit_GameplayManager : public engine::Behaviour {
   void LevelFail();
   // Starts the coin animation.
   void AddScoreAim();
+
+  std::optional<int> targetScore() const override;
+  void scoreAdded() override { AddScoreAim(); }
+  void hideLevelControls() override;
+  void silenceMusic() override;
   void coinAnim();
   void reward();
   // Loads the scene behind the loading panel, showing the load's progress every frame.

@@ -1,14 +1,14 @@
 #include "player/Kavrex_GameManger.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "combat/Kavrex_SimplePool.h"
-#include "gameplay/Toolkit_GameplayManager.h"
-#include "gameplay/Toolkit_SoundManager.h"
 #include "kits/Damageable.h"
 #include "kits/HitBox.h"
+#include "kits/LevelGoal.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -307,13 +307,12 @@ void Kavrex_GameManger::CArShoot(bool shooting) {
 void Kavrex_GameManger::AddScore(int score) {
   GameEssentials& ge = gameEssentials;
   ge.currentScore += score;
-  Toolkit_GameplayManager* gm = Toolkit_GameplayManager::Instance;
-  Kavrex_lLevelManager* lm = gm ? gm->levelmanager.get() : nullptr;
-  if (engine::Text* t = ge.ScoreTxt.get()) {
-    const int targetScore = lm ? lm->totalScore : kFallbackTargetScore;
-    t->text = std::to_string(ge.currentScore) + "/" + std::to_string(targetScore);
-  }
-  if (gm) gm->AddScoreAim();
+  engine::LevelGoal* level = engine::LevelGoal::current();
+  const std::optional<int> target = level ? level->targetScore() : std::nullopt;
+  if (engine::Text* t = ge.ScoreTxt.get())
+    t->text = std::to_string(ge.currentScore) + "/" +
+              std::to_string(target.value_or(kFallbackTargetScore));
+  if (level) level->scoreAdded();
   if (GameObject* coin = ge.coinPart.get()) {
     GameObject* copy =
         Kavrex_SimplePool::Spawn(coin, coin->transform().position(), coin->transform().rotation());
@@ -322,12 +321,12 @@ void Kavrex_GameManger::AddScore(int score) {
       waitForDEsp(copy);
     }
   }
-  if (!lm || ge.currentScore < lm->totalScore) return;
+  if (!target || ge.currentScore < *target) return;
 
   // Won. Every later gain while the score stays at the target repeats this.
-  show(gm->gameplayManager_GamePlayBtnPanel, false);
+  level->hideLevelControls();
   show(ge.LevelWinCutscene, true);
-  if (Toolkit_SoundManager* s = Toolkit_SoundManager::instance) s->playGameplaySound(0);
+  level->silenceMusic();
   ge.gameWin = true;
   show(PublicCarControls, false);
   show(PLayerCarControls, false);

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "gameplay/Pellam_PowerUp_Locking_System.h"
 #include "kits/ShotSource.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -22,6 +21,9 @@
 #include "services/AdManager.h"
 
 // Scene references of the robot form.
+// Assigned in the scene and used by the gameplay manager only, which knows the class.
+class Pellam_PowerUp_Locking_System;
+
 struct PlayerComponent {
   engine::Ref<engine::Transform> player;
   engine::Ref<engine::GameObject> tranformationObj;
@@ -228,11 +230,6 @@ class Kavrex_GameManger : public engine::Behaviour, public engine::ShotSource {
 
   void awake() override;
   void onDestroy() override;
-
-  engine::Transform* shotParent() const override;
-  const engine::Transform* aimMarker() const override;
-  bool aimOnSoldier() const override;
-  bool rocketOut() const override;
   void fixedUpdate() override;
   bool callMethod(std::string_view name) override;
 
@@ -258,6 +255,12 @@ class Kavrex_GameManger : public engine::Behaviour, public engine::ShotSource {
   void Hide_MREC_Ad();
   void Show_AppOpen_Ad();
   void Show_Rewarded_Ad(RewardCallback action);
+
+  // What the pooled shots ask of the one who fires them.
+  engine::Transform* shotParent() const override;
+  const engine::Transform* aimMarker() const override;
+  bool aimOnSoldier() const override;
+  bool rocketOut() const override;
 
  private:
   engine::Co interstitialWait(int id);
