@@ -6,6 +6,7 @@
 #include "app/Autopilot.h"
 #include "content/SceneList.h"
 #include "gameplay/Kavrex_lLevelManager.h"
+#include "gameplay/SceneNames.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -27,7 +28,7 @@ struct Level1 {
     store.setInt("SelectedLevelCarrerMode", 0);
     eng.random().setSeed(7);
     content::registerScenes(eng);
-    eng.loadSceneNow(eng.sceneIndex(content::kGameplay));
+    eng.loadSceneNow(eng.sceneIndex(scenes::kGameplay));
   }
   void frame() {
     pilot.step(eng);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "content/SceneBuilder.h"
-#include "content/SceneList.h"
+#include "gameplay/SceneNames.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "progress/ModeTable.h"
@@ -28,20 +28,20 @@ void buildPlaceholder(engine::Engine& e, const std::string& name, const std::str
 }
 
 void buildMenuPlaceholder(engine::Engine& e) {
-  buildPlaceholder(e, kMainMenu, "");
+  buildPlaceholder(e, scenes::kMainMenu, "");
   // Until the real menu: play the highest unlocked level of the first mode.
   SceneBuilder b(e);
   engine::GameObject& canvas = b.object("Canvas");
   b.panel("Background", canvas, {0, 0, 1280, 720}, {0.05f, 0.08f, 0.14f, 1});
   b.text("Title", canvas, {340, 180, 600, 100}, "SHIFTBOT", 72);
-  int unlocked = ProgressStore::current().getInt(progresskeys::totalLevelUnlocked("CarrerMode"), 1);
+  int unlocked = ProgressStore::current().getInt(progresskeys::totalLevelUnlocked(ModeTable::name(0)), 1);
   int level = std::clamp(unlocked - 1, 0, ModeTable::kLevelsPerMode - 1);
   b.text("Level", canvas, {340, 300, 600, 50}, "Level " + std::to_string(level + 1), 32);
   b.button("Play", canvas, {490, 400, 300, 80}, "PLAY", [&e, level] {
     ProgressStore& store = ProgressStore::current();
-    store.setInt("Mode", 0);
-    store.setInt(progresskeys::selectedLevel("CarrerMode"), level);
-    e.loadSceneAsync(kGameplay);
+    store.setInt(progresskeys::kMode, 0);
+    store.setInt(progresskeys::selectedLevel(ModeTable::name(0)), level);
+    e.loadSceneAsync(scenes::kGameplay);
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "combat/Kavrex_SimplePool.h"
 #include "gameplay/Pellam_PowerUp_Locking_System.h"
+#include "gameplay/SceneNames.h"
 #include "gameplay/Toolkit_SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -175,7 +176,7 @@ void Toolkit_GameplayManager::Resume() {
 
 void Toolkit_GameplayManager::Restart() {
   engine().setTimeScale(1);
-  startCoroutine(LoadScene("Gameplay"));
+  startCoroutine(LoadScene(scenes::kGameplay));
   buttonClick();
 }
 
@@ -185,7 +186,7 @@ void Toolkit_GameplayManager::retry() {
 
 void Toolkit_GameplayManager::Home() {
   engine().setTimeScale(1);
-  startCoroutine(LoadScene("Toolkit_MainMenu"));
+  startCoroutine(LoadScene(scenes::kMainMenu));
   buttonClick();
 }
 
@@ -197,9 +198,9 @@ void Toolkit_GameplayManager::Next() {
   store.setInt(key, store.getInt(key) + 1);
   // After the tenth level of a mode there is no next one.
   if (store.getInt(key, 1) < ModeTable::kLevelsPerMode)
-    startCoroutine(LoadScene("Gameplay"));
+    startCoroutine(LoadScene(scenes::kGameplay));
   else
-    startCoroutine(LoadScene("Toolkit_MainMenu"));
+    startCoroutine(LoadScene(scenes::kMainMenu));
 }
 
 engine::Co Toolkit_GameplayManager::LoadScene(std::string scene) {
