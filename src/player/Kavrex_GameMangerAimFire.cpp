@@ -1,0 +1,214 @@
+// The player component's aim-and-fire loop: every physics step it casts its form's aim ray and,
+// on the cadence, damages what it hit and sends pooled shots there.
+#include "player/Kavrex_GameManger.h"
+
+#include <string>
+
+#include "combat/Kavrex_SimplePool.h"
+#include "kits/Damageable.h"
+#include "kits/HitBox.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "player/PlayerRefs.h"
+#include "progress/ProgressKeys.h"
+#include "progress/ProgressStore.h"
+
+using engine::GameObject;
+using engine::Quat;
+using engine::RaycastHit;
+using engine::Ref;
+using engine::Transform;
+using engine::Vec3;
+using player_refs::entry;
+using player_refs::show;
+
+namespace {
+
+// A shot fires on every step whose incremented counter is a non-zero multiple of the cadence.
+bool onCadence(int count, int cadence) {
+  return count != 0 && count % cadence == 0;
+}
+
+const GameObject* findMainCamera(const Transform& t) {
+  const GameObject& g = t.gameObject();
+  if (!g.activeInHierarchy() || g.destroyPending()) return nullptr;
+  if (g.compareTag("MainCamera")) return &g;
+  for (const Transform* c : t.children())
+    if (const GameObject* found = findMainCamera(*c)) return found;
+  return nullptr;
+}
+
+// Rotation of the first active object tagged "MainCamera"; none counts as no rotation.
+Quat mainCameraRotation(engine::Engine& eng) {
+  for (const Transform* r : eng.roots())
+    if (const GameObject* cam = findMainCamera(*r)) return cam->transform().rotation();
+  return Quat{};
+}
+
+void moveTo(const Ref<GameObject>& obj, Vec3 position) {
+  if (GameObject* g = obj.get()) g->transform().setPosition(position);
+}
+
+// Buildings and traffic take the gun damage; false when the object is neither.
+bool damageDestructible(GameObject& obj) {
+  auto* target = obj.getComponent<engine::Damageable>();
+  if (target) target->takeDamage(Kavrex_GameManger::kGunDamage);
+  return target != nullptr;
+}
+
+// A soldier's hit box passes the gun's damage to its soldier's health, when it has one.
+void damageHitBox(GameObject& obj, engine::HitBox& box, const PlayerWeaponEssentials& pw) {
+  if (!box.health) return;
+  const Vec3 direction = mainCameraRotation(obj.engine()) * obj.transform().forward();
+  box.damage(pw.machineGunDamage, pw.machineGunForce, direction);
+}
+
+}  // namespace
+
+void Kavrex_GameManger::fixedUpdate() {
+  if (ProgressStore::current().getInt(progresskeys::kFirstTime) == 0) return;
+  if (!playerComponent.player || gameEssentials.gameWin) return;
+
+  const engine::Input& in = engine().input();
+  PlayerWeaponEssentials& pw = weaponEssentials.PlayerWeaponEssentials;
+  CarWeaponEssentials& cw = weaponEssentials.carWeaponEssentials;
+  const engine::LayerMask mask = weaponEssentials.aimColliderLayerMask;
+
+  // The robot and the dinosaur share one counter, the car and the bike another; neither is ever
+  // reset, so a new burst picks up the cadence where the last one stopped.
+  auto footStep = [&](const RaycastHit& h) {
+    if (in.getKey(kFootFireKey)) {
+      ++pw.count;
+      if (onCadence(pw.count, kFootCadence)) Shoot(h);
+      pw.aim = true;
+    } else {
+      pw.aim = false;
+    }
+  };
+  auto vehicleStep = [&](const RaycastHit& h) {
+    if (!in.getKey(kVehicleFireKey) && !cw.shoot) return;
+    ++cw.count;
+    if (onCadence(cw.count, kVehicleCadence)) CarGunShoot(h);
+  };
+
+  switch (Controler) {
+    case ::Controler::player: {
+      GameObject* origin = PlayerRayPos.get();
+      if (!origin) return;
+      const Transform& t = origin->transform();
+      if (engine::Physics::raycast(t.position(), t.forward().normalized(), hit, pw.range, mask))
+        footStep(hit);
+      break;
+    }
+    case ::Controler::car: {
+      Transform* muzzle = entry(cw.spawnPosition, cw.index);
+      if (!muzzle) return;
+      RaycastHit h;
+      if (engine::Physics::raycast(muzzle->position(), (-muzzle->forward()).normalized(), h,
+                                   cw.range, mask))
+        vehicleStep(h);
+      break;
+    }
+    case ::Controler::dino: {
+      Transform* origin = raytransform.get();
+      if (!origin) return;
+      RaycastHit h;
+      // The dinosaur aims as far as the car does.
+      if (engine::Physics::raycast(origin->position(), origin->forward().normalized(), h, cw.range,
+                                   mask))
+        footStep(h);
+      break;
+    }
+    case ::Controler::bike: {
+      Transform* origin = weaponEssentials.bikeWeaponEssentials.rayTransform.get();
+      if (!origin) return;
+      RaycastHit h;
+      if (engine::Physics::raycast(origin->position(), origin->forward().normalized(), h, cw.range,
+                                   mask))
+        vehicleStep(h);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Kavrex_GameManger::moveMarker(Vec3 position) {
+  if (Transform* t = weaponEssentials.debugTransform.get()) t->setPosition(position);
+}
+
+void Kavrex_GameManger::sendShot(GameObject* tmpl, const Transform* muzzle, const Vec3* lookAt) {
+  if (!tmpl || !muzzle) return;
+  GameObject* shot = Kavrex_SimplePool::Spawn(tmpl, muzzle->position(), Quat{});
+  if (!shot) return;
+  if (lookAt) shot->transform().lookAt(*lookAt);
+  if (GameObject* bullets = gameEssentials.Bullets.get())
+    shot->transform().setParent(&bullets->transform());
+}
+
+void Kavrex_GameManger::Shoot(const RaycastHit& h) {
+  PlayerWeaponEssentials& pw = weaponEssentials.PlayerWeaponEssentials;
+  GameObject* obj = h.gameObject();
+  engine::HitBox* box = obj ? obj->getComponent<engine::HitBox>() : nullptr;
+  const bool hasHitBox = box != nullptr;
+  if (!pw.enemy) {
+    moveMarker(h.point);
+    // Against a soldier the first shot only arms the next one.
+    if (obj && !damageDestructible(*obj) && hasHitBox) pw.enemy = true;
+  } else if (hasHitBox) {
+    const Vec3 at = obj->transform().position();
+    moveMarker(at);
+    moveTo(gameEssentials.EnemyblastParticle, at);
+    moveTo(gameEssentials.soulblastParticle, at);
+    damageHitBox(*obj, *box, pw);
+  }
+  if (!hasHitBox) pw.enemy = false;
+
+  const std::vector<Ref<Transform>>* muzzles = nullptr;
+  if (Controler == ::Controler::dino) {
+    const auto& dinos = weaponEssentials.dinoWeaponEssentials;
+    if (RoboId >= 0 && RoboId < static_cast<int>(dinos.size()))
+      muzzles = &dinos[static_cast<size_t>(RoboId)].spawnPosition;
+  } else if (Controler == ::Controler::player) {
+    muzzles = &pw.spawnPosition;
+  }
+  if (!muzzles) return;
+  GameObject* tmpl = entry(pw.projectiles, pw.currentProjectile);
+  for (int i = 0; i < 2; ++i) sendShot(tmpl, entry(*muzzles, i), &h.point);
+}
+
+void Kavrex_GameManger::CarGunShoot(const RaycastHit& h) {
+  PlayerWeaponEssentials& pw = weaponEssentials.PlayerWeaponEssentials;
+  pw.Rocket = false;
+  moveMarker(h.point);
+  GameObject* obj = h.gameObject();
+  engine::HitBox* box = obj ? obj->getComponent<engine::HitBox>() : nullptr;
+  const bool hasHitBox = box != nullptr;
+  if (!pw.enemy) {
+    // Vehicle guns hurt buildings, traffic and soldiers only.
+    if (obj && !damageDestructible(*obj) && hasHitBox) pw.enemy = true;
+  } else if (hasHitBox) {
+    moveTo(gameEssentials.EnemyblastParticle, obj->transform().position());
+    damageHitBox(*obj, *box, pw);
+  }
+  if (!hasHitBox) pw.enemy = false;
+
+  if (Controler == ::Controler::bike) {
+    BikeWeaponEssentials& bw = weaponEssentials.bikeWeaponEssentials;
+    GameObject* tmpl = entry(bw.projectiles, bw.currentProjectile);
+    for (int i = 0; i < 2; ++i) sendShot(tmpl, entry(bw.spawnPosition, i), &h.point);
+  } else if (Controler == ::Controler::car) {
+    CarWeaponEssentials& cw = weaponEssentials.carWeaponEssentials;
+    sendShot(entry(cw.projectiles, cw.currentProjectile), entry(cw.spawnPosition, cw.index),
+             nullptr);
+  }
+}
+
+void Kavrex_GameManger::Shoot(int Index) {
+  weaponEssentials.carWeaponEssentials.index = Index;
+}
+
+void Kavrex_GameManger::CArShoot(bool shooting) {
+  weaponEssentials.carWeaponEssentials.shoot = shooting;
+}
