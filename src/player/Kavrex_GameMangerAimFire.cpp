@@ -9,7 +9,6 @@
 #include "kits/HitBox.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
-#include "platform/core/Log.h"
 #include "player/PlayerRefs.h"
 #include "progress/ProgressKeys.h"
 #include "progress/ProgressStore.h"
