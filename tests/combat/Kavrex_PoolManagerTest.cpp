@@ -2,22 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "combat/CombatTestSupport.h"
 #include "platform/core/Engine.h"
-#include "player/Kavrex_GameManger.h"
 
 using namespace engine;
 
 namespace {
 
-struct PoolManagerTest : ::testing::Test {
-  Engine eng;
-  Kavrex_GameManger& gm = eng.createObject("Player").addComponent<Kavrex_GameManger>();
+struct PoolManagerTest : CombatTest {
   GameObject& bullets = eng.createObject("Bullets");
   GameObject& bullet = eng.createObject("Bullet");
   Kavrex_PoolManager& pm = eng.createObject("PoolManager").addComponent<Kavrex_PoolManager>();
 
   void SetUp() override {
-    gm.gameEssentials.Bullets = &bullets;
+    shooter.parent = &bullets.transform();
     pm._bulletPrefab = &bullet;
     pm._bullet = 3;
     eng.frame(1.f / 60);  // start makes the bullets

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "combat/CombatTestSupport.h"
 #include "combat/Kavrex_SimplePool.h"
 #include "platform/core/Engine.h"
-#include "player/Kavrex_GameManger.h"
 
 using namespace engine;
 
 namespace {
 
-struct ProjectileTest : ::testing::Test {
-  Engine eng;
-  Kavrex_GameManger& gm = eng.createObject("Player").addComponent<Kavrex_GameManger>();
+struct ProjectileTest : CombatTest {
   GameObject& bullets = eng.createObject("Bullets");
   GameObject& marker = eng.createObject("Marker");
   GameObject& shot = hidden("Shot");
@@ -22,21 +20,12 @@ struct ProjectileTest : ::testing::Test {
   Kavrex_Projectile& proj = shot.addComponent<Kavrex_Projectile>();
 
   void SetUp() override {
-    gm.gameEssentials.Bullets = &bullets;
-    gm.weaponEssentials.debugTransform = &marker.transform();
+    shooter.parent = &bullets.transform();
+    shooter.marker = &marker.transform();
     marker.transform().setPosition({0, 0, 12});
     proj.projectileParticle = &trail;
     proj.impactParticle = &impact;
     proj.muzzleParticle = &muzzle;
-  }
-  GameObject& hidden(const char* name) {
-    GameObject& g = eng.createObject(name);
-    g.setActive(false);
-    return g;
-  }
-  void run(float seconds) {
-    const int frames = static_cast<int>(seconds * 60 + 0.5f);
-    for (int i = 0; i < frames; ++i) eng.frame(1.f / 60);
   }
   Kavrex_Projectile& fire(Vec3 from = {0, 1, 0}) {
     GameObject& s = Kavrex_SimplePool::Spawn(shot, from, Quat{});
@@ -84,7 +73,7 @@ TEST_F(ProjectileTest, ShotFliesToTheMarkerInSixTenthsAndGoesBackToItsPool) {
 }
 
 TEST_F(ProjectileTest, NoImpactEffectWhileTheAimIsOnASoldier) {
-  gm.weaponEssentials.PlayerWeaponEssentials.enemy = true;
+  shooter.onSoldier = true;
   Kavrex_Projectile& p = fire();
   run(0.7f);
   EXPECT_FALSE(p.gameObject().activeSelf());

@@ -2,21 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "combat/CombatTestSupport.h"
 #include "combat/Kavrex_SimplePool.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-#include "player/Kavrex_GameManger.h"
 
 using namespace engine;
 
 namespace {
 
 // A wall whose near face is the plane z = 10, and a rocket template without gravity.
-struct SweptProjectileTest : ::testing::Test {
-  Engine eng;
-  Kavrex_GameManger& gm = eng.createObject("Player").addComponent<Kavrex_GameManger>();
+struct SweptProjectileTest : CombatTest {
   GameObject& wall = eng.createObject("Wall");
   GameObject& rocket = hidden("Rocket");
   GameObject& trail = hidden("Trail");
@@ -33,18 +31,10 @@ struct SweptProjectileTest : ::testing::Test {
     swept.muzzleParticle = &muzzle;
     swept.colliderRadius = 0.5f;
   }
-  GameObject& hidden(const char* name) {
-    GameObject& g = eng.createObject(name);
-    g.setActive(false);
-    return g;
-  }
   SweptProjectile& launch(Vec3 velocity) {
     GameObject& r = Kavrex_SimplePool::Spawn(rocket, {0, 0, 0}, Quat{});
     r.getComponent<Rigidbody>()->setVelocity(velocity);
     return *r.getComponent<SweptProjectile>();
-  }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) eng.frame(Time::kFixedDeltaTime);
   }
 };
 
@@ -117,7 +107,7 @@ TEST_F(SweptProjectileTest, HiddenRocketReturnsItsEffectsOnlyAsTheVehicleControl
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gm.weaponEssentials.PlayerWeaponEssentials.Rocket = c.rocketOut;
+    shooter.rocket = c.rocketOut;
     SweptProjectile& p = launch({0, 0, 1});
     p.vehicleControlRocket = c.vehicleControlRocket;  // a scene setting of the copy in play
     GameObject* flyingTrail = p.spprojectileParticle.get();
