@@ -425,6 +425,10 @@ void buildSound(SceneBuilder& b) {
   sm.SoundManager_BtnClickSource = source("ButtonClick", false);
   sm.SoundManager_xfxSource = source("Effects", false);
   sm.enmeyDeath = source("EnemyDeath", false);
+  // Pause and the end panels mute the listener just before their click or jingle; interface
+  // sounds are heard anyway, while the music and the world stay muted.
+  for (auto* ui : {sm.SoundManager_BtnClickSource.get(), sm.SoundManager_xfxSource.get()})
+    ui->ignoreListenerVolume = true;
   sm.SoundManager_MainMenuClip = sounds::menuMusic();
   sm.SoundManager_GameplayClip = sounds::gameplayMusic();
   sm.SoundManager_BtnSoundClip = sounds::buttonClick();

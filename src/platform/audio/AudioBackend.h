@@ -36,8 +36,9 @@ class AudioBackend {
   virtual void voiceStarted(const AudioVoice& /*voice*/, float /*volume*/) {}
   // Stopped, or ran to its end, or its source went away.
   virtual void voiceStopped(const AudioVoice& /*voice*/) {}
-  // Once a frame on the main thread, after this frame's starts and stops; a mixer pulls this
-  // frame's samples here with AudioSystem::mix.
+  // Once a frame on the main thread, after this frame's starts and stops by the game; a mixer
+  // pulls this frame's samples here with AudioSystem::mix. Voices that reach their end in this
+  // frame are still there, and are stopped just after.
   virtual void update(AudioSystem& /*system*/, float /*unscaledDt*/) {}
 };
 

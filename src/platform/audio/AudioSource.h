@@ -27,6 +27,7 @@ class AudioSource : public Behaviour {
   // Plays `clip` each time the source becomes active and enabled.
   bool playOnAwake = true;
   bool mute = false;
+  // For interface sounds that must be heard on a paused, muted screen.
   bool ignoreListenerVolume = false;
 
   // Plays `clip` from its start, cutting what play() started before (one-shots go on).

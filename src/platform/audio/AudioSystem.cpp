@@ -119,12 +119,14 @@ void AudioSystem::removeBackend(AudioBackend& backend) {
 }
 
 void AudioSystem::tweens(float) {
+  // Back ends first: a voice that reaches its end during this frame still sounds in it, so a
+  // mixer takes its last samples before it is dropped.
+  const float dt = engine_.time().unscaledDeltaTime;
+  for (size_t i = 0; i < backends_.size(); ++i) backends_[i]->update(*this, dt);
   const double now = engine_.time().unscaledTime;
   for (size_t i = voices_.size(); i-- > 0;) {
     if (i < voices_.size() && ended(voices_[i], now)) stopAt(i);
   }
-  const float dt = engine_.time().unscaledDeltaTime;
-  for (size_t i = 0; i < backends_.size(); ++i) backends_[i]->update(*this, dt);
 }
 
 void AudioSystem::componentDestroyed(Component& c) {

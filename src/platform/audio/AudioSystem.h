@@ -4,7 +4,8 @@
 //
 // Sound runs on the real clock: a voice lasts its clip's length in unscaled seconds, so pausing
 // the game (time scale 0) does not stop the music; the game mutes it with the listener volume.
-// Voices are checked for their end once a frame in the tween slot of the frame.
+// Voices are checked for their end once a frame in the tween slot of the frame, after the back
+// ends have had that frame.
 #include <memory>
 #include <span>
 #include <vector>

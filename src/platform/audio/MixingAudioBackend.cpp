@@ -12,9 +12,12 @@
 namespace engine {
 
 MixingAudioBackend::MixingAudioBackend(std::unique_ptr<AudioOutput> output)
-    : output_(std::move(output)), buffer_(static_cast<size_t>(kMaxChunkSamples)) {}
+    : output_(std::move(output)),
+      device_(output_->queuedSamples() >= 0),
+      buffer_(static_cast<size_t>(kMaxChunkSamples)) {}
 
 void MixingAudioBackend::voiceStopped(const AudioVoice& v) {
+  if (!device_) return;
   const AudioSource* src = v.source.get();
   if (!src || !v.clip || (!v.oneShot && src->loop) || tailCount_ == kMaxTails) return;
   const int64_t size = static_cast<int64_t>(v.clip->samples.size());

@@ -28,7 +28,7 @@ class AudioOutput {
 
 class MixingAudioBackend final : public AudioBackend {
  public:
-  // Sounds that ran to their end since the last mix and still have samples to be heard.
+  // Sounds that ran to their end before a device took all their samples.
   static constexpr int kMaxTails = 32;
 
   // How far a device is kept ahead of what it plays.
@@ -38,8 +38,10 @@ class MixingAudioBackend final : public AudioBackend {
 
   explicit MixingAudioBackend(std::unique_ptr<AudioOutput> output);
   void update(AudioSystem& system, float unscaledDt) override;
-  // A voice that reached its end is dropped before this frame's mix; what it had left is mixed
-  // here still, so short sounds are heard whole. Stopped early, it is cut off.
+  // A file is mixed at the frame clock, so a voice has given all its samples by its end. A
+  // device takes sound at its own pace and can lag the clock by a frame or so: what a voice
+  // that ran to its end had left is mixed on here, so short sounds are heard whole. Stopped
+  // early, a voice is cut off.
   void voiceStopped(const AudioVoice& voice) override;
 
   AudioOutput& output() { return *output_; }
@@ -55,6 +57,7 @@ class MixingAudioBackend final : public AudioBackend {
   void mixInto(AudioSystem& system, int64_t count);
   void addTails(AudioSystem& system, std::span<float> chunk);
   std::unique_ptr<AudioOutput> output_;
+  bool device_;  // paced by what the output has queued, not by the frame clock
   std::array<Tail, kMaxTails> tails_;
   int tailCount_ = 0;
   std::vector<float> buffer_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -215,6 +217,52 @@ TEST_F(AudioTest, BackEndsHearStartsStopsEndsAndFrames) {
   EXPECT_TRUE(audio().voices().empty());
   audio().removeBackend(audio().recorder());  // the recorder stays
   EXPECT_EQ(audio().played().size(), 3u);
+}
+
+// Pulls a frame's length of samples each frame, like a mixer writing a file.
+struct FrameMixer : AudioBackend {
+  std::vector<float> heard;
+  std::vector<std::string> events;
+  void voiceStopped(const AudioVoice& v) override { events.push_back("stop " + v.clip->name); }
+  void update(AudioSystem& sys, float dt) override {
+    std::vector<float> chunk(static_cast<size_t>(std::lround(dt * AudioClip::kSampleRate)));
+    sys.mix(chunk);
+    heard.insert(heard.end(), chunk.begin(), chunk.end());
+    events.push_back("update");
+  }
+};
+
+TEST_F(AudioTest, BackEndsHearTheFrameInWhichAClipEnds) {
+  constexpr float kFrame = 0.1f;  // 4410 samples
+  struct Case {
+    const char* name;
+    size_t samples;
+    int framesSounding;
+  };
+  const Case cases[] = {
+      {"UnderAFrame", 100, 1},
+      {"ExactlyTwoFrames", 8820, 2},
+      {"TwoAndAHalfFrames", 11025, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    auto* mixer = new FrameMixer;
+    e.service<AudioSystem>().addBackend(std::unique_ptr<AudioBackend>(mixer));
+    AudioSource& s = e.createObject("speaker").addComponent<AudioSource>();
+    s.playOnAwake = false;
+    s.clip = AudioClip::fromSamples("Jingle", std::vector<float>(c.samples, 0.5f));
+    s.play();
+    for (int i = 0; i < 5; ++i) e.frame(kFrame);
+    EXPECT_EQ(std::count(mixer->heard.begin(), mixer->heard.end(), 0.5f),
+              static_cast<std::ptrdiff_t>(c.samples))
+        << "every sample of the clip reaches the mixer";
+    std::vector<std::string> expected(static_cast<size_t>(c.framesSounding), "update");
+    expected.push_back("stop Jingle");
+    expected.resize(6, "update");
+    EXPECT_EQ(mixer->events, expected) << "stopped after the frame it ends in is mixed";
+    EXPECT_TRUE(e.service<AudioSystem>().voices().empty());
+  }
 }
 
 TEST_F(AudioTest, MixerPullsSamplesAtTheCurrentVolume) {

@@ -94,7 +94,7 @@ TEST_F(MixingAudioBackendTest, MixesVolumesClipsLoudSumsAndFollowsTheListener) {
 
 TEST_F(MixingAudioBackendTest, ASoundIsHeardWholeUnlessStopped) {
   FakeOutput& out = install(-1);
-  // Shorter than a frame: over by the time the frame mixes, and still heard to its end.
+  // Shorter than a frame: it ends within the frame and is still heard to its end.
   source(constant("click", -0.5f, 100), 1, false).play();
   eng.frame(1.f / 60);
   ASSERT_EQ(out.samples.size(), 735u);
@@ -121,6 +121,24 @@ TEST_F(MixingAudioBackendTest, ASoundIsHeardWholeUnlessStopped) {
   ASSERT_EQ(out.samples.size(), 1470u);
   EXPECT_FLOAT_EQ(out.samples[734], 0.5f);
   EXPECT_FLOAT_EQ(out.samples[735], 0.f);
+}
+
+TEST_F(MixingAudioBackendTest, ADeviceBehindTheClockStillGetsTheWholeSound) {
+  // Full: the device takes nothing while the click plays out and ends on the frame clock.
+  FakeOutput& out = install(MixingAudioBackend::kDeviceLeadSamples);
+  source(constant("click", 0.5f, 1000), 1, false).play();
+  AudioSource& cut = source(constant("cut", 0.25f, 44100), 1, false);
+  cut.play();
+  for (int i = 0; i < 3; ++i) eng.frame(1.f / 60);
+  cut.stop();  // stopped early: not owed
+  ASSERT_TRUE(out.samples.empty());
+  ASSERT_TRUE(eng.service<AudioSystem>().voices().empty());
+  out.queued_ = 0;
+  eng.frame(1.f / 60);
+  ASSERT_EQ(out.samples.size(), static_cast<size_t>(MixingAudioBackend::kDeviceLeadSamples));
+  EXPECT_EQ(std::count(out.samples.begin(), out.samples.end(), 0.5f), 1000);
+  EXPECT_FLOAT_EQ(out.samples[999], 0.5f);
+  EXPECT_FLOAT_EQ(out.samples[1000], 0.f);
 }
 
 TEST_F(MixingAudioBackendTest, BrokenSamplesComeOutSilentNotAsNoise) {
