@@ -15,12 +15,12 @@
 #include "content/Sounds.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "gameplay/Toolkit_SoundManager.h"
-#include "platform/AudioSource.h"
-#include "platform/AudioSystem.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueBackend.h"
-#include "platform/Log.h"
-#include "platform/MixingAudioBackend.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/MixingAudioBackend.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/storage/KeyValueBackend.h"
 #include "progress/ProgressStore.h"
 
 using namespace engine;
