@@ -232,7 +232,7 @@ struct FrameMixer : AudioBackend {
   }
 };
 
-TEST_F(AudioTest, BackEndsHearTheFrameInWhichAClipEnds) {
+TEST(AudioBackEndTest, HearsTheFrameInWhichAClipEnds) {
   constexpr float kFrame = 0.1f;  // 4410 samples
   struct Case {
     const char* name;
