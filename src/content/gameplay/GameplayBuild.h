@@ -1,0 +1,59 @@
+#pragma once
+// The pieces the gameplay scene is built from, one file each beside this header: shapes and
+// effects, the interface, the city and its traffic, the player rig, the effects, the sound
+// manager and the levels. Only the scene's own files include it.
+#include <string>
+#include <vector>
+
+#include "content/SceneBuilder.h"
+#include "platform/core/Color.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+class Kavrex_GameManger;
+class Toolkit_GameplayManager;
+
+namespace engine {
+class BoxCollider;
+class MeshRenderer;
+class Rigidbody;
+enum class PrimitiveType;
+}  // namespace engine
+
+namespace content::gameplay {
+
+inline constexpr engine::Color kTextDim{0.8f, 0.85f, 0.95f, 1};
+
+engine::BoxCollider& box(engine::GameObject& g, engine::Vec3 size, engine::Vec3 center = {});
+// What the player sees of an object: a primitive shape on a child, so it can be sized and
+// placed apart from the object's own pose and colliders.
+engine::MeshRenderer& model(engine::GameObject& g, engine::PrimitiveType shape, engine::Color color,
+                            engine::Vec3 size, engine::Vec3 center = {});
+engine::Rigidbody& kinematicBody(engine::GameObject& g);
+engine::GameObject& effect(SceneBuilder& b, engine::GameObject& parent, const std::string& name,
+                           engine::Color color, float duration, int burst, float size = 1);
+// A soldier: health and death handling on the root, a hit box on the body.
+engine::GameObject& soldierTemplate(SceneBuilder& b, engine::GameObject& parent);
+
+struct Ui {
+  engine::Ref<engine::GameObject> canvas, hud, playerControls, carControls, dinoControls, objective, pause,
+      complete, fail, loading, adWait, coinAnimation;
+  engine::Ref<engine::Text> score, kills, level, objectiveText, completeCoins, loadingText;
+  engine::Ref<engine::Image> loadingBar;
+  std::vector<engine::Ref<engine::Image>> locks;
+};
+
+Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& player);
+void buildCity(SceneBuilder& b, engine::GameObject& environment,
+               engine::Ref<engine::GameObject>& buildingsRoot);
+void buildTraffic(SceneBuilder& b, engine::GameObject& environment);
+// The robot and its forms. Returns the rig root that is placed at the level's start pose.
+engine::GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p);
+void buildEffects(SceneBuilder& b, Kavrex_GameManger& p);
+void buildSound(SceneBuilder& b);
+void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, engine::GameObject& soldier);
+
+}  // namespace content::gameplay

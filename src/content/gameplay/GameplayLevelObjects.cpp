@@ -1,0 +1,54 @@
+// The ten levels: their objects, spawn points and soldiers, from the tuning table.
+#include "content/gameplay/GameplayBuild.h"
+
+#include <string>
+
+#include "content/GameplayLevels.h"
+#include "content/SceneBuilder.h"
+#include "content/TimedCutscene.h"
+#include "gameplay/Kavrex_lLevelManager.h"
+#include "gameplay/Toolkit_GameplayManager.h"
+
+namespace content::gameplay {
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Vec3;
+
+void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, GameObject& soldier) {
+  GameObject& levels = b.object("Levels");
+  GameObject& starts = b.object("PlayerSpawnPoints");
+  GameObject& intros = b.object("LevelCutscenes");
+  Ref<Toolkit_GameplayManager> manager(gm);
+  for (size_t i = 0; i < kGameplayLevels.size(); ++i) {
+    const LevelTuning& t = kGameplayLevels[i];
+    std::string n = std::to_string(i + 1);
+    GameObject& level = b.hidden("Level" + n, &levels);
+    auto& lm = level.addComponent<Kavrex_lLevelManager>();
+    lm.Objective = t.objective;
+    lm.StartingEnemies = t.startingEnemies;
+    lm.maxEnemies = t.maxEnemies;
+    lm.totalScore = t.totalScore;
+    lm.enemyPrefab.push_back(&soldier);
+    // Spawn points on a half ring in front of the start pose.
+    for (int s = 0; s < 6; ++s) {
+      float a = (t.playerHeading - 60 + s * 24.f) * engine::kDeg2Rad;
+      Vec3 at = t.playerStart + Vec3{std::sin(a), 0, std::cos(a)} * (14.f + (s % 3) * 4.f);
+      GameObject& sp = b.object("Spawn" + std::to_string(s), &level, at, {0, t.playerHeading + 180, 0});
+      lm.Spawnpoints.push_back(&sp.transform());
+    }
+    gm.gameplayManager_Levels.push_back(&level);
+    GameObject& start = b.object("Start" + n, &starts, t.playerStart, {0, t.playerHeading, 0});
+    gm.gameplayManager_PlayerSpawnPoints.push_back(&start.transform());
+
+    GameObject& intro = b.hidden("Cutscene" + n, &intros);
+    auto& cut = intro.addComponent<TimedCutscene>();
+    cut.duration = 1.5f;
+    cut.onFinished.addListener([manager] {
+      if (manager) manager->levelStart();
+    });
+    gm.gameplayManager_LevelsCutscene.push_back(&intro);
+  }
+}
+
+}  // namespace content::gameplay

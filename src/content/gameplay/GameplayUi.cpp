@@ -1,0 +1,142 @@
+// The gameplay scene's interface: HUD, touch controls and the panels.
+#include "content/gameplay/GameplayBuild.h"
+
+#include <string>
+
+#include "content/ObjectivePreview.h"
+#include "content/SceneBuilder.h"
+#include "gameplay/Toolkit_GameplayManager.h"
+#include "platform/ui/LookPad.h"
+#include "platform/ui/PointerHandler.h"
+#include "platform/ui/TouchHoldButton.h"
+#include "player/Kavrex_GameManger.h"
+#include "progress/ProgressStore.h"
+#include "progress/Progression.h"
+
+namespace content::gameplay {
+
+using engine::GameObject;
+using engine::Ref;
+
+Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& player) {
+  Ui ui;
+  Ref<Toolkit_GameplayManager> manager(gm);
+  Ref<Kavrex_GameManger> pc(player);
+  auto call = [manager](void (Toolkit_GameplayManager::*fn)()) {
+    return [manager, fn] {
+      if (manager) (manager.get()->*fn)();
+    };
+  };
+
+  GameObject& canvas = b.object("Canvas");
+  ui.canvas = &canvas;
+
+  GameObject& hud = b.object("GamePlayBtnPanel", &canvas);
+  hud.setActive(false);
+  ui.hud = &hud;
+  b.image("ScoreBack", hud, {20, 16, 250, 56}, {0, 0, 0, 0.45f});
+  ui.score = &b.text("Score", hud, {20, 16, 250, 56}, "0/0", 34);
+  b.image("KillBack", hud, {290, 16, 170, 56}, {0, 0, 0, 0.45f});
+  ui.kills = &b.text("KillCounter", hud, {290, 16, 170, 56}, "0/0", 30, kTextDim);
+  ui.level = &b.text("LevelNumber", hud, {1040, 80, 220, 40}, "1", 28, kTextDim);
+  b.button("Pause", hud, {1180, 16, 84, 56}, "II", call(&Toolkit_GameplayManager::Pause));
+
+  GameObject& pcCtl = b.object("PlayerControls", &canvas);
+  ui.playerControls = &pcCtl;
+  GameObject& lookObj = b.object("LookPad", &pcCtl);
+  lookObj.addComponent<engine::Image>().rect = {420, 160, 860, 560};
+  lookObj.getComponent<engine::Image>()->color = {1, 1, 1, 0.02f};
+  auto& look = lookObj.addComponent<engine::LookPad>();
+  // Finger moves on the look pad count into "TOUCH" for the tutorial.
+  look.onFingerMove.addListener([](engine::Vec2) { progression::countLookPadTouch(ProgressStore::current()); });
+  GameObject& fire = b.object("Fire", &pcCtl);
+  b.image("Icon", fire, {1090, 500, 160, 160}, {0.85f, 0.2f, 0.15f, 0.9f});
+  b.text("Label", fire, {1090, 500, 160, 160}, "FIRE", 30);
+  auto& fireHold = fire.addComponent<engine::TouchHoldButton>();
+  fireHold.keyCode = Kavrex_GameManger::kFootFireKey;
+
+  GameObject& carCtl = b.object("CarControls", &canvas);
+  carCtl.setActive(false);
+  ui.carControls = &carCtl;
+  GameObject& vfire = b.object("VehicleFire", &carCtl);
+  b.image("Icon", vfire, {1090, 500, 160, 160}, {0.9f, 0.5f, 0.1f, 0.9f});
+  b.text("Label", vfire, {1090, 500, 160, 160}, "GUNS", 30);
+  auto& vp = vfire.addComponent<engine::PointerHandler>();
+  vp.onPointerDown.addListener([pc](const engine::PointerEvent&) {
+    if (pc) pc->CArShoot(true);
+  });
+  vp.onPointerUp.addListener([pc](const engine::PointerEvent&) {
+    if (pc) pc->CArShoot(false);
+  });
+
+  GameObject& dinoCtl = b.object("DinoControls", &canvas);
+  dinoCtl.setActive(false);
+  ui.dinoControls = &dinoCtl;
+
+  GameObject& powerUps = b.object("PowerUps", &canvas);
+  for (int i = 0; i < 3; ++i) {
+    float x = 20 + i * 90.f;
+    b.image("PowerUp" + std::to_string(i), powerUps, {x, 620, 80, 80}, {0.3f, 0.7f, 0.4f, 1});
+    auto& lock = b.image("Lock" + std::to_string(i), powerUps, {x, 620, 80, 80}, {0, 0, 0, 0.7f});
+    lock.fillMethod = engine::Image::FillMethod::Radial360;
+    ui.locks.push_back(&lock);
+  }
+
+  GameObject& objective = b.panel("ObjectivePanel", canvas, {290, 150, 700, 420});
+  objective.setActive(false);
+  objective.addComponent<ObjectivePreview>();
+  ui.objective = &objective;
+  b.text("Title", objective, {290, 175, 700, 60}, "OBJECTIVE", 44);
+  ui.objectiveText = &b.text("Objective", objective, {330, 260, 620, 140}, "", 30, kTextDim);
+  b.button("OK", objective, {540, 460, 200, 70}, "OK", call(&Toolkit_GameplayManager::ObjectiveOkBtn));
+
+  GameObject& pause = b.panel("PausePanel", canvas, {0, 0, 1280, 720}, {0, 0, 0, 0.7f});
+  pause.setActive(false);
+  ui.pause = &pause;
+  b.text("Title", pause, {390, 120, 500, 70}, "PAUSED", 52);
+  b.button("Resume", pause, {490, 230, 300, 70}, "Resume", call(&Toolkit_GameplayManager::Resume));
+  b.button("Restart", pause, {490, 320, 300, 70}, "Restart", call(&Toolkit_GameplayManager::Restart));
+  b.button("Home", pause, {490, 410, 300, 70}, "Home", call(&Toolkit_GameplayManager::Home));
+  b.text("Keys", pause, {240, 520, 800, 120},
+         "A fire   V vehicle guns   mouse or arrow keys aim   F11 full screen", 22,
+         kTextDim);
+
+  GameObject& complete = b.panel("CompletePanel", canvas, {290, 120, 700, 480});
+  complete.setActive(false);
+  ui.complete = &complete;
+  b.text("Title", complete, {290, 150, 700, 70}, "LEVEL COMPLETE", 48);
+  ui.completeCoins = &b.text("Coins", complete, {290, 250, 700, 70}, "0", 44, {1, 0.85f, 0.2f, 1});
+  b.button("Next", complete, {540, 360, 200, 70}, "Next", call(&Toolkit_GameplayManager::Next));
+  b.button("Restart", complete, {380, 460, 200, 70}, "Restart", call(&Toolkit_GameplayManager::Restart));
+  b.button("Home", complete, {700, 460, 200, 70}, "Home", call(&Toolkit_GameplayManager::Home));
+
+  GameObject& fail = b.panel("FailPanel", canvas, {290, 150, 700, 420});
+  fail.setActive(false);
+  ui.fail = &fail;
+  b.text("Title", fail, {290, 180, 700, 70}, "LEVEL FAILED", 48);
+  b.button("Retry", fail, {380, 400, 200, 70}, "Retry", call(&Toolkit_GameplayManager::retry));
+  b.button("Home", fail, {700, 400, 200, 70}, "Home", call(&Toolkit_GameplayManager::Home));
+
+  GameObject& loading = b.panel("LoadingPanel", canvas, {0, 0, 1280, 720}, {0.02f, 0.03f, 0.06f, 1});
+  loading.setActive(false);
+  ui.loading = &loading;
+  b.image("BarBack", loading, {340, 420, 600, 30}, {0.2f, 0.2f, 0.25f, 1});
+  auto& bar = b.image("Bar", loading, {340, 420, 600, 30}, {0.2f, 0.6f, 1, 1});
+  bar.fillMethod = engine::Image::FillMethod::Horizontal;
+  bar.setFillAmount(0);
+  ui.loadingBar = &bar;
+  ui.loadingText = &b.text("LoadingText", loading, {340, 350, 600, 60}, "0%", 36);
+
+  GameObject& adWait = b.panel("AdWaitPanel", canvas, {440, 300, 400, 120});
+  adWait.setActive(false);
+  ui.adWait = &adWait;
+  b.text("Text", adWait, {440, 300, 400, 120}, "Loading ad...", 30);
+
+  GameObject& coin = b.object("CoinAnimation", &canvas);
+  coin.setActive(false);
+  b.image("Coin", coin, {220, 22, 44, 44}, {1, 0.8f, 0.1f, 1});
+  ui.coinAnimation = &coin;
+  return ui;
+}
+
+}  // namespace content::gameplay
