@@ -1,14 +1,18 @@
 #include "app/Autopilot.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "content/RobotLook.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/HitBox.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "player/Kavrex_GameManger.h"
 #include "world/Kavrex_BuldingConfig.h"
@@ -21,7 +25,23 @@ using engine::GameObject;
 using engine::Transform;
 using engine::Vec3;
 
-bool shown(const engine::Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
+bool shown(const engine::Ref<GameObject>& g) {
+  return g && g->activeInHierarchy();
+}
+
+float headingOf(Vec3 d) {
+  return std::atan2(d.x, d.z) * engine::kRad2Deg;
+}
+// Positive looks down, as the aim's Euler X does.
+float pitchOf(Vec3 d) {
+  const float len = d.length();
+  return len > 0 ? -std::asin(std::clamp(d.y / len, -1.f, 1.f)) * engine::kRad2Deg : 0;
+}
+float wrapDegrees(float a) {
+  a = std::fmod(a + 180.f, 360.f);
+  if (a < 0) a += 360.f;
+  return a - 180.f;
+}
 
 }  // namespace
 
@@ -42,17 +62,76 @@ bool Autopilot::pressFirstButton(GameObject& panel, const char* preferredName) {
   return chosen->press();
 }
 
+void Autopilot::newScene(Toolkit_GameplayManager* gm) {
+  scene_ = gm;
+  targets_.clear();
+  givenUp_.clear();
+  current_ = -1;
+  currentObject_ = nullptr;
+  nextScanFrame_ = 0;
+  waitUntilFrame_ = 0;
+}
+
 void Autopilot::scanTargets(engine::Engine& e) {
   nextScanFrame_ = e.time().frameCount + 30;
   targets_.clear();
+  current_ = -1;
   auto add = [&](GameObject& g) {
     Target t{&g, g.getComponent<engine::Collider>(), g.getComponent<engine::HitBox>(), {}};
     if (auto* box = g.getComponent<engine::BoxCollider>()) t.localCenter = box->center();
     targets_.push_back(t);
   };
   e.forEachObjectOfType<engine::HitBox>([&](engine::HitBox& h) { add(h.gameObject()); });
-  e.forEachObjectOfType<Kavrex_BuldingConfig>([&](Kavrex_BuldingConfig& b) { add(b.gameObject()); });
-  e.forEachObjectOfType<Kavrex_TrafficConfig>([&](Kavrex_TrafficConfig& t) { add(t.gameObject()); });
+  e.forEachObjectOfType<Kavrex_BuldingConfig>(
+      [&](Kavrex_BuldingConfig& b) { add(b.gameObject()); });
+  e.forEachObjectOfType<Kavrex_TrafficConfig>(
+      [&](Kavrex_TrafficConfig& t) { add(t.gameObject()); });
+  // Keep following what was being shot at, so a scan does not reset the give-up clock.
+  for (size_t i = 0; i < targets_.size(); ++i)
+    if (currentObject_ && targets_[i].object == currentObject_) current_ = static_cast<int>(i);
+  std::erase_if(givenUp_,
+                [&](const GivenUp& g) { return !g.object || g.untilFrame <= e.time().frameCount; });
+}
+
+bool Autopilot::shootable(const Target& t, long long frame) const {
+  GameObject* g = t.object.get();
+  if (!g || !g->activeInHierarchy()) return false;
+  if (t.collider && !t.collider->isActiveAndEnabled()) return false;
+  if (t.hitBox && (!t.hitBox->health || t.hitBox->health->isDead())) return false;
+  for (const GivenUp& u : givenUp_)
+    if (u.object == t.object && u.untilFrame > frame) return false;
+  return true;
+}
+
+Vec3 Autopilot::aimPoint(const Target& t) const {
+  return t.object->transform().transformPoint(t.localCenter);
+}
+
+// What the gun's ray would meet first on the way there must be the target itself: a dead
+// soldier's body, a building or a car in between takes the shots instead.
+bool Autopilot::clearShot(const Target& t, Vec3 from, float range, unsigned mask) const {
+  const Vec3 to = aimPoint(t);
+  engine::RaycastHit hit;
+  if (!engine::Physics::raycast(from, (to - from).normalized(), hit, range, mask)) return false;
+  return hit.gameObject() == t.object.get();
+}
+
+int Autopilot::chooseTarget(Vec3 from, float range, unsigned mask, long long frame) {
+  for (;;) {
+    int best = -1;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < targets_.size(); ++i) {
+      const Target& t = targets_[i];
+      if (t.blocked || !shootable(t, frame)) continue;
+      const float d = engine::distance(from, aimPoint(t));
+      if (d <= range && d < bestDistance) {
+        bestDistance = d;
+        best = static_cast<int>(i);
+      }
+    }
+    if (best < 0 || clearShot(targets_[best], from, range, mask)) return best;
+    targets_[best].blocked = true;
+  }
 }
 
 void Autopilot::releaseFire(engine::Engine& e) {
@@ -64,24 +143,37 @@ bool Autopilot::step(engine::Engine& e) {
   if (!outcome_.empty()) return false;
   Toolkit_GameplayManager* gm = Toolkit_GameplayManager::Instance;
   Kavrex_GameManger* player = Kavrex_GameManger::instance;
-  if (!gm || !player || e.time().frameCount < waitUntilFrame_) return true;
+  if (!gm || !player) return true;
+  if (scene_ != gm) newScene(gm);
+  // Next was pressed in this scene: its load is under way, and a second press would ask for
+  // the level after next.
+  if (pressedOn_ == gm) return true;
+  if (e.time().frameCount < waitUntilFrame_) return true;
 
   for (auto [panel, name] : {std::pair{&gm->gameplayManager_CompletePanel, "complete"},
                              std::pair{&gm->gameplayManager_FailPanel, "fail"}}) {
     if (!shown(*panel)) continue;
     releaseFire(e);
-    if (pressNext_ && std::string(name) == "complete") {
-      engine::log::info("Autopilot: level complete, going on.");
-      pressFirstButton(**panel, "Next");
-      waitUntilFrame_ = e.time().frameCount + 5;
+    const bool won = std::string(name) == "complete";
+    if (pressNext_ && won) {
+      if (pressFirstButton(**panel, "Next")) {
+        ++levelsWon_;
+        pressedOn_ = gm;
+        char when[32];
+        std::snprintf(when, sizeof when, "%.2f", e.time().unscaledTime);
+        engine::log::info(
+            "Autopilot: level " + std::to_string(gm->gameplayManager_SelectedLevel + 1) +
+            " won with score " + std::to_string(player->gameEssentials.currentScore) + " after " +
+            when + " s (" + std::to_string(levelsWon_) + " won); going on.");
+      }
       return true;
     }
+    if (won) ++levelsWon_;
     outcome_ = name;
     char when[32];
     std::snprintf(when, sizeof when, "%.2f", e.time().unscaledTime);
     engine::log::info(std::string("Autopilot: stopped on the ") + name + " panel after " + when +
-                      " s, score " +
-                      std::to_string(player->gameEssentials.currentScore) + ".");
+                      " s, score " + std::to_string(player->gameEssentials.currentScore) + ".");
     return false;
   }
   if (shown(gm->gameplayManager_ObjectivePanel)) {
@@ -103,14 +195,17 @@ void Autopilot::aimAndFire(engine::Engine& e) {
     releaseFire(e);
     return;
   }
-  // The ray origin of the form and whether the ray runs backwards along it (the car's muzzle).
+  // The form's ray origin, and the look control that turns it. Only the robot on foot has a
+  // look control so far; the other forms fire at what they face.
   Transform* origin = nullptr;
-  bool reversed = false;
+  content::RobotLook* look = nullptr;
   float range = p.weaponEssentials.carWeaponEssentials.range;
   int key = engine::key::V;
   switch (p.Controler) {
     case Controler::player:
       if (p.PlayerRayPos) origin = &p.PlayerRayPos->transform();
+      if (Transform* body = p.playerComponent.player.get())
+        look = body->gameObject().getComponent<content::RobotLook>();
       range = p.weaponEssentials.PlayerWeaponEssentials.range;
       key = engine::key::A;
       break;
@@ -122,7 +217,6 @@ void Autopilot::aimAndFire(engine::Engine& e) {
       auto& cw = p.weaponEssentials.carWeaponEssentials;
       if (cw.index >= 0 && cw.index < static_cast<int>(cw.spawnPosition.size()))
         origin = cw.spawnPosition[cw.index].get();
-      reversed = true;
       break;
     }
     case Controler::bike:
@@ -136,29 +230,45 @@ void Autopilot::aimAndFire(engine::Engine& e) {
     return;
   }
 
-  if (e.time().frameCount >= nextScanFrame_) scanTargets(e);
+  const long long frame = e.time().frameCount;
+  if (frame >= nextScanFrame_) scanTargets(e);
   const Vec3 from = origin->position();
-  Vec3 best;
-  float bestDistance = std::numeric_limits<float>::max();
-  for (const Target& t : targets_) {
-    GameObject* g = t.object.get();
-    if (!g || !g->activeInHierarchy()) continue;
-    if (t.collider && !t.collider->isActiveAndEnabled()) continue;
-    if (t.hitBox && (!t.hitBox->health || t.hitBox->health->isDead())) continue;
-    Vec3 at = g->transform().transformPoint(t.localCenter);
-    float d = engine::distance(from, at);
-    if (d <= range && d < bestDistance) {
-      bestDistance = d;
-      best = at;
+  const unsigned mask = p.weaponEssentials.aimColliderLayerMask;
+  if (look) {
+    // Stay on the current target while it can be hit; else pick the nearest clear one.
+    const bool keep = current_ >= 0 && shootable(targets_[current_], frame) &&
+                      engine::distance(from, aimPoint(targets_[current_])) <= range &&
+                      clearShot(targets_[current_], from, range, mask);
+    if (!keep) {
+      if (current_ >= 0) targets_[current_].blocked = true;
+      current_ = chooseTarget(from, range, mask, frame);
+    }
+    GameObject* chosen = current_ >= 0 ? targets_[current_].object.get() : nullptr;
+    if (chosen != currentObject_.get()) {
+      currentObject_ = chosen;
+      currentSince_ = frame;
+    } else if (chosen && frame - currentSince_ > kGiveUpFrames) {
+      givenUp_.push_back({currentObject_, frame + kGiveUpFrames});
+      targets_[current_].blocked = true;
+      current_ = -1;
+      currentObject_ = nullptr;
+    }
+    if (current_ < 0) {
+      releaseFire(e);
+      return;
+    }
+    // Move the mouse toward it, as far as a hand turns in a frame.
+    const Vec3 want = aimPoint(targets_[current_]) - from;
+    const Vec3 facing = origin->forward();
+    const float turn = std::clamp(wrapDegrees(headingOf(want) - headingOf(facing)),
+                                  -kMaxTurnDegrees, kMaxTurnDegrees);
+    const float tilt =
+        std::clamp(pitchOf(want) - pitchOf(facing), -kMaxTurnDegrees, kMaxTurnDegrees);
+    if (look->degreesPerUnit > 0) {
+      if (turn != 0) e.input().addAxisDelta("Mouse X", turn / look->degreesPerUnit);
+      if (tilt != 0) e.input().addAxisDelta("Mouse Y", -tilt / look->degreesPerUnit);
     }
   }
-
-  if (bestDistance == std::numeric_limits<float>::max()) {
-    releaseFire(e);
-    return;
-  }
-  Vec3 dir = reversed ? from - best : best - from;
-  origin->setRotation(engine::Quat::lookRotation(dir));
   if (heldKey_ != key) {
     releaseFire(e);
     e.input().setKey(key, true);

@@ -1,13 +1,16 @@
 #pragma once
 // Plays a level like a person would, through the input layer and on-screen buttons only: it
-// presses the objective panel's OK, turns the current form's aim toward the nearest live target
-// in range, holds that form's fire key, and stops on the complete or fail panel (or presses Next
-// there when told to go on). Its choices depend only on the scene, so a seeded run repeats.
+// presses the objective panel's OK, moves the mouse to turn the robot toward the nearest live
+// target it has a clear shot at, holds the form's fire key, and stops on the complete or fail
+// panel (or presses Next there once, and waits for the next level, when told to go on). Its
+// choices depend only on the scene, so a seeded run repeats.
 #include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+
+class Toolkit_GameplayManager;
 
 namespace engine {
 class Collider;
@@ -26,27 +29,53 @@ class Autopilot {
   // Called between frames. Returns false once it has stopped for good.
   bool step(engine::Engine& e);
   const std::string& outcome() const { return outcome_; }
+  int levelsWon() const { return levelsWon_; }
+
+  // A target shot at this long without falling is left alone for kGiveUpFrames: something
+  // the autopilot cannot see keeps the shots from counting.
+  static constexpr long long kGiveUpFrames = 60 * 8;
+  // The fastest turn, per frame, of the hand on the mouse.
+  static constexpr float kMaxTurnDegrees = 20;
 
  private:
-  bool pressFirstButton(engine::GameObject& panel, const char* preferredName);
-  void aimAndFire(engine::Engine& e);
-  void releaseFire(engine::Engine& e);
-
-  void scanTargets(engine::Engine& e);
-
-  bool pressNext_;
-  // What can be shot, looked for twice a second as a person glancing around would.
   struct Target {
     engine::Ref<engine::GameObject> object;
     engine::Ref<engine::Collider> collider;  // when it has one: shootable while it is on
     engine::Ref<engine::HitBox> hitBox;      // a soldier's: shootable while he lives
     engine::Vec3 localCenter;                // where to aim, in the object's space
+    bool blocked = false;                    // no clear shot at the last look
   };
+
+  bool pressFirstButton(engine::GameObject& panel, const char* preferredName);
+  void aimAndFire(engine::Engine& e);
+  void releaseFire(engine::Engine& e);
+  void newScene(Toolkit_GameplayManager* gm);
+
+  void scanTargets(engine::Engine& e);
+  bool shootable(const Target& t, long long frame) const;
+  engine::Vec3 aimPoint(const Target& t) const;
+  bool clearShot(const Target& t, engine::Vec3 from, float range, unsigned mask) const;
+  int chooseTarget(engine::Vec3 from, float range, unsigned mask, long long frame);
+
+  bool pressNext_;
+  // What can be shot, looked for twice a second as a person glancing around would.
   std::vector<Target> targets_;
   long long nextScanFrame_ = 0;
+  int current_ = -1;  // index into targets_
+  engine::Ref<engine::GameObject> currentObject_;
+  long long currentSince_ = 0;  // frame the current target was first chosen
+  struct GivenUp {
+    engine::Ref<engine::GameObject> object;
+    long long untilFrame;
+  };
+  std::vector<GivenUp> givenUp_;
+
+  engine::Ref<Toolkit_GameplayManager> scene_;      // the gameplay scene being played
+  engine::Ref<Toolkit_GameplayManager> pressedOn_;  // Next was pressed here: wait for the load
   std::string outcome_;
   int heldKey_ = -1;
   long long waitUntilFrame_ = 0;
+  int levelsWon_ = 0;
 };
 
 }  // namespace app

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,17 +20,24 @@ constexpr const char* kUsage =
     "       shiftbot progress dump|get KEY|set KEY int|float VALUE|reset --yes [--store PATH]\n"
     "options:\n"
     "  --headless          run without a window, with a fixed frame time, logging to stderr\n"
-    "  --seconds S         stop after S simulated seconds\n"
+    "  --seconds S         stop after S simulated seconds (0 to 10000000)\n"
     "  --scene NAME|INDEX  start at that scene (default: position 0)\n"
     "  --seed N            seed the random source, so the run repeats exactly\n"
     "  --store PATH        the progress store file (else $SHIFTBOT_STORE, else\n"
     "                      $XDG_DATA_HOME/shiftbot/progress.sqlite3)\n"
-    "  --fps N             frames per simulated second when headless or scripted (default 60)\n"
+    "  --fps N             frames per simulated second when headless or scripted (1 to 1000,\n"
+    "                      default 60)\n"
     "  --script FILE       run a scenario script (see README)\n"
     "  --screenshot FILE   write the last frame drawn to FILE (PNG) when the run ends (window)\n"
     "  --stats             print frame-time figures (median, 95th percentile) at the end\n"
     "  --autopilot         let the game play itself; --autopilot-next goes on to the next level\n";
 
+// Bounds that keep every frame count in range: at most 10^7 s (about 115 days) of play at up to
+// 1000 frames a second.
+constexpr double kMaxSeconds = 1e7;
+constexpr float kMaxFps = 1000;
+
+// The whole text must be the number: no spaces, no sign prefix, nothing after it.
 template <class T>
 bool parseNumber(const std::string& s, T& v) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -67,14 +76,22 @@ int runCli(int argc, char** argv) {
     } else if (a == "--autopilot-next") {
       o.autopilot = o.autopilotNext = true;
     } else if (a == "--seconds") {
-      if (!value(v) || !parseNumber(v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0)
-        return bad("--seconds needs a number of seconds");
+      if (!value(v)) return bad("--seconds needs a number of seconds");
+      if (!parseNumber(v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 ||
+          o.seconds > kMaxSeconds)
+        return bad("--seconds: '" + v + "' is not a number of seconds from 0 to " +
+                   std::to_string(static_cast<long long>(kMaxSeconds)));
     } else if (a == "--fps") {
-      if (!value(v) || !parseNumber(v, o.fps) || !std::isfinite(o.fps) || o.fps < 1 || o.fps > 1000)
-        return bad("--fps needs a number from 1 to 1000");
+      if (!value(v)) return bad("--fps needs a number of frames per second");
+      if (!parseNumber(v, o.fps) || !std::isfinite(o.fps) || o.fps < 1 || o.fps > kMaxFps)
+        return bad("--fps: '" + v + "' is not a number from 1 to " +
+                   std::to_string(static_cast<int>(kMaxFps)));
     } else if (a == "--seed") {
       uint64_t s;
-      if (!value(v) || !parseNumber(v, s)) return bad("--seed needs a whole number");
+      if (!value(v)) return bad("--seed needs a whole number");
+      if (!parseNumber(v, s))
+        return bad("--seed: '" + v + "' is not a whole number from 0 to " +
+                   std::to_string(std::numeric_limits<uint64_t>::max()));
       o.seed = s;
     } else if (a == "--scene") {
       if (!value(v) || v.empty()) return bad("--scene needs a scene name or list position");

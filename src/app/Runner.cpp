@@ -2,7 +2,9 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -46,13 +48,18 @@ std::filesystem::path openStore(const RunOptions& o) {
   return std::filesystem::path(*path).parent_path();
 }
 
+// A scene is named exactly: its name, or its list position written plainly ("3", not " 3",
+// "03" or "+3").
 int sceneFromOption(const engine::Engine& e, const std::string& scene, std::ostream& err) {
   if (scene.empty()) return 0;
   int index = e.sceneIndex(scene);
   if (index >= 0) return index;
-  char* end = nullptr;
-  long n = std::strtol(scene.c_str(), &end, 10);
-  if (end && *end == '\0' && n >= 0 && n < e.sceneCount()) return static_cast<int>(n);
+  const bool plain = scene.size() <= 9 && (scene == "0" || scene[0] != '0') &&
+                     std::all_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (plain) {
+    const int n = std::stoi(scene);
+    if (n < e.sceneCount()) return n;
+  }
   err << "error: no scene '" << scene << "'; the scene list is:";
   for (int i = 0; i < e.sceneCount(); ++i) err << " " << i << "=" << e.sceneName(i);
   err << "\n";
@@ -75,13 +82,17 @@ int runGame(const RunOptions& o, const ClientOptions& client, std::ostream& out,
             std::ostream& err) {
   ParsedScenario scenario;
   if (!o.script.empty()) {
-    std::ifstream in(o.script);
-    if (!in) {
-      err << "error: cannot read script " << o.script << "\n";
+    std::error_code ec;
+    const bool isFile = std::filesystem::is_regular_file(o.script, ec);
+    std::ifstream in;
+    if (isFile) in.open(o.script, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!isFile || !in || in.bad()) {
+      err << "error: cannot read script '" << o.script << "'"
+          << (std::filesystem::is_directory(o.script, ec) ? ": it is a folder" : "") << "\n";
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     scenario = parseScenario(text.str(), o.script);
     if (!scenario.errors.empty()) {
       for (const std::string& e : scenario.errors) err << e << "\n";
@@ -138,8 +149,7 @@ int runGame(const RunOptions& o, const ClientOptions& client, std::ostream& out,
 
     const float dt = 1.f / o.fps;
     long long framesRun = 0;
-    const long long frameLimit =
-        o.seconds >= 0 ? static_cast<long long>(o.seconds * o.fps + 0.5) : -1;
+    const long long frameLimit = o.seconds >= 0 ? std::llround(o.seconds * o.fps) : -1;
     std::optional<Autopilot> pilot;
     if (o.autopilot) pilot.emplace(o.autopilotNext);
     bool pilotStopped = false;
@@ -149,8 +159,8 @@ int runGame(const RunOptions& o, const ClientOptions& client, std::ostream& out,
       // A window run on the real clock stops at that much frame time.
       return fixedStep ? framesRun >= frameLimit : eng.time().unscaledTime >= o.seconds;
     };
-    auto runFrames = [&](int n) {
-      for (int i = 0; i < n && !done(); ++i) {
+    auto runFrames = [&](long long n) {
+      for (long long i = 0; i < n && !done(); ++i) {
         if (pilot && !pilot->step(eng)) {
           pilotStopped = true;
           break;
@@ -173,7 +183,7 @@ int runGame(const RunOptions& o, const ClientOptions& client, std::ostream& out,
       ScenarioContext ctx{eng, runFrames, o.fps, out, &logLines};
       status = runScenario(scenario, o.script, ctx, err);
       // With --seconds the run goes on to that time after the script.
-      if (status == 0 && frameLimit > framesRun) runFrames(static_cast<int>(frameLimit - framesRun));
+      if (status == 0 && frameLimit > framesRun) runFrames(frameLimit - framesRun);
     } else {
       while (!done()) runFrames(1);
     }

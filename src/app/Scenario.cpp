@@ -39,12 +39,17 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string validateNumber(const ScenarioLine& l, size_t at, bool whole) {
   if (l.words.size() <= at) return "";
+  const std::string& w = l.words[at];
   if (whole) {
     long long v;
-    if (!parseInt(l.words[at], v) || v < 0) return "expects a whole number, got " + quoted(l.words[at]);
+    if (!parseInt(w, v) || v < 0 || v > kMaxScriptFrames)
+      return "expects a whole number from 0 to " + std::to_string(kMaxScriptFrames) + ", got " +
+             quoted(w);
   } else {
     float v;
-    if (!parseFloat(l.words[at], v) || v < 0) return "expects a number of seconds, got " + quoted(l.words[at]);
+    if (!parseFloat(w, v) || v < 0 || v > kMaxScriptSeconds)
+      return "expects a number of seconds from 0 to " +
+             std::to_string(static_cast<long long>(kMaxScriptSeconds)) + ", got " + quoted(w);
   }
   return "";
 }
@@ -141,14 +146,14 @@ ScenarioCommands::ScenarioCommands() {
   add({"seconds", 1, 1, "seconds S", [](ScenarioContext& c, const ScenarioLine& l) {
          float s = 0;
          parseFloat(l.words[1], s);
-         c.runFrames(static_cast<int>(std::lround(s * c.fps)));
+         c.runFrames(std::llround(static_cast<double>(s) * c.fps));
          return std::string();
        },
        [](const ScenarioLine& l) { return validateNumber(l, 1, false); }});
   add({"frames", 1, 1, "frames N", [](ScenarioContext& c, const ScenarioLine& l) {
          long long n = 0;
          parseInt(l.words[1], n);
-         c.runFrames(static_cast<int>(n));
+         c.runFrames(n);
          return std::string();
        },
        [](const ScenarioLine& l) { return validateNumber(l, 1, true); }});

@@ -32,6 +32,11 @@ class Engine;
 
 namespace app {
 
+// What one `frames` or `seconds` line may ask for: a 32-bit frame count, and a finite time
+// (10^7 s is about 115 days of play).
+inline constexpr long long kMaxScriptFrames = 4294967295;
+inline constexpr float kMaxScriptSeconds = 1e7f;
+
 struct ScenarioLine {
   int number = 0;
   std::string text;               // as written, for messages
@@ -56,7 +61,7 @@ struct ScenarioCommand {
 
 struct ScenarioContext {
   engine::Engine& engine;
-  std::function<void(int frames)> runFrames;  // advances the game
+  std::function<void(long long frames)> runFrames;  // advances the game
   float fps = 60;
   std::ostream& out;
   const std::vector<std::string>* logLines = nullptr;  // every line logged so far

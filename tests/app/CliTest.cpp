@@ -114,16 +114,77 @@ TEST(CliTest, SeededRunsPrintTheSameLog) {
   EXPECT_EQ(a.err, b.err);
 }
 
-TEST(CliTest, BadOptionsAreUsageErrors) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--headless", "--seconds", "-1"}, {"--headless", "--fps", "0"},
-      {"--headless", "--seed", "x"},     {"--headless", "--bogus"},
-      {"--headless", "--store"},
+TEST(CliTest, BadOptionsAreUsageErrorsThatNameTheValue) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // what the message must quote
   };
-  for (const auto& args : cases) {
+  const Case cases[] = {
+      {{"--seconds", "-1"}, "'-1'"},
+      {{"--seconds", "1e30"}, "'1e30'"},
+      {{"--seconds", "10000001"}, "'10000001'"},
+      {{"--seconds", "nan"}, "'nan'"},
+      {{"--seconds", "inf"}, "'inf'"},
+      {{"--seconds", " 5"}, "' 5'"},
+      {{"--seconds", "5s"}, "'5s'"},
+      {{"--fps", "0"}, "'0'"},
+      {{"--fps", "1001"}, "'1001'"},
+      {{"--fps", "nan"}, "'nan'"},
+      {{"--fps", "-60"}, "'-60'"},
+      {{"--seed", "x"}, "'x'"},
+      {{"--seed", "-1"}, "'-1'"},
+      {{"--seed", "18446744073709551616"}, "'18446744073709551616'"},
+      {{"--seed", "1 "}, "'1 '"},
+      {{"--bogus"}, "'--bogus'"},
+      {{"--store"}, "--store"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = runShiftbot(args);
-    EXPECT_EQ(r.exitCode, 2) << args.back();
-    EXPECT_NE(r.err.find("usage:"), std::string::npos) << args.back();
+    EXPECT_EQ(r.exitCode, 2) << c.named;
+    EXPECT_NE(r.err.find("usage:"), std::string::npos) << c.named;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << c.named << "\n" << r.err;
+  }
+}
+
+TEST(CliTest, SceneMustBeNamedExactly) {
+  TempDir dir;
+  const std::string store = dir.file("p.sqlite3");
+  for (const char* scene : {" 3", "3 ", "03", "+3", "-0", "4", "99999999999", " Gameplay",
+                            "gameplay"}) {
+    auto r = runShiftbot({"--headless", "--seconds", "0.1", "--scene", scene, "--store", store});
+    EXPECT_EQ(r.exitCode, 2) << "'" << scene << "'";
+    EXPECT_NE(r.err.find(std::string("no scene '") + scene + "'"), std::string::npos)
+        << "'" << scene << "'\n" << r.err;
+  }
+}
+
+TEST(CliTest, ScriptThatIsNotAReadableFileOrHasBadCountsIsRefused) {
+  TempDir dir;
+  const std::string store = dir.file("p.sqlite3");
+  struct Case {
+    std::string script;  // a path
+    std::string named;
+  };
+  const Case cases[] = {
+      {dir.path(), "cannot read script '" + dir.path() + "': it is a folder"},
+      {dir.file("missing.txt"), "cannot read script '" + dir.file("missing.txt") + "'"},
+      {dir.write("f1.txt", "frames 4294967296\n"), "\"4294967296\""},
+      {dir.write("f2.txt", "frames 9223372036854775807\n"), "\"9223372036854775807\""},
+      {dir.write("f3.txt", "frames -1\n"), "\"-1\""},
+      {dir.write("s1.txt", "seconds 1e30\n"), "\"1e30\""},
+      {dir.write("s2.txt", "seconds -2\n"), "\"-2\""},
+      {dir.write("s3.txt", "seconds nan\n"), "\"nan\""},
+      {dir.write("s4.txt", "seconds inf\n"), "\"inf\""},
+      {dir.write("s5.txt", "seconds 10000001\n"), "\"10000001\""},
+  };
+  for (const Case& c : cases) {
+    auto r = runShiftbot({"--headless", "--script", c.script, "--store", store});
+    EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << c.named << "\n" << r.err;
+    // Refused before anything ran.
+    EXPECT_EQ(r.err.find("starting at scene"), std::string::npos) << r.err;
   }
 }
 

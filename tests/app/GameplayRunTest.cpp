@@ -98,3 +98,44 @@ TEST(GameplayRun, MenuStandInPlaysTheHighestUnlockedLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Going on from level to level: Next is pressed once per win, so the stored level index follows
+// the wins; seed 3 once left a live soldier standing behind a dead one, and the autopilot shot
+// the body in front for ever.
+TEST(GameplayRun, AutopilotNextPlaysLevelAfterLevel) {
+  TempDir dir;
+  std::string store = freshLevelOneStore(dir);
+  auto coins = runShiftbot({"progress", "set", "TotalCoins", "int", "1000", "--store", store});
+  ASSERT_EQ(coins.exitCode, 0) << coins.err;
+  auto run = runShiftbot({"--headless", "--scene", "Gameplay", "--autopilot", "--autopilot-next",
+                          "--seconds", "60", "--store", store, "--seed", "3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  // The store: at least two levels won, and the level to play is the one after the last won.
+  auto dump = runShiftbot({"progress", "dump", "--store", store});
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const std::string unlocked = value(dump.out, "TotalLevelUnlockedCarrerMode");
+  ASSERT_FALSE(unlocked.empty()) << "no level won\n" << dump.out << run.err.substr(0, 4000);
+  const int wonByStore = std::stoi(unlocked) - 1;
+  EXPECT_GE(wonByStore, 2) << dump.out;
+  EXPECT_EQ(value(dump.out, "SelectedLevelCarrerMode"), std::to_string(wonByStore)) << dump.out;
+
+  // The log: each level won once, in order, with one press of Next each.
+  int won = 0;
+  const std::regex wonLine("Autopilot: level ([0-9]+) won with score ([0-9]+)");
+  for (auto it = std::sregex_iterator(run.err.begin(), run.err.end(), wonLine);
+       it != std::sregex_iterator(); ++it) {
+    ++won;
+    EXPECT_EQ((*it)[1].str(), std::to_string(won)) << run.err;
+  }
+  EXPECT_EQ(won, wonByStore) << run.err.substr(0, 4000);
+  int presses = 0;
+  for (size_t at = run.err.find("Autopilot: pressing Next."); at != std::string::npos;
+       at = run.err.find("Autopilot: pressing Next.", at + 1))
+    ++presses;
+  EXPECT_EQ(presses, won) << run.err.substr(0, 4000);
+}
+
+}  // namespace

@@ -41,8 +41,8 @@ struct ScenarioTest : ::testing::Test {
     app::ParsedScenario p = app::parseScenario(script, "t.txt");
     EXPECT_TRUE(p.errors.empty()) << (p.errors.empty() ? "" : p.errors[0]);
     std::ostringstream out, err;
-    app::ScenarioContext ctx{eng, [this](int n) {
-                               for (int i = 0; i < n; ++i) eng.frame(1.f / 60);
+    app::ScenarioContext ctx{eng, [this](long long n) {
+                               for (long long i = 0; i < n; ++i) eng.frame(1.f / 60);
                              },
                              60, out, &logLines};
     int rc = app::runScenario(p, "t.txt", ctx, err);
@@ -123,6 +123,43 @@ TEST(ScenarioParse, ReportsEveryBadLineWithItsNumber) {
   EXPECT_NE(p.errors[2].find("f:6: unknown command \"fly\""), std::string::npos) << p.errors[2];
   EXPECT_NE(p.errors[3].find("f:7: malformed line"), std::string::npos) << p.errors[3];
   EXPECT_EQ(p.lines.size(), 1u);
+}
+
+TEST(ScenarioParse, FrameAndTimeCountsStayInRange) {
+  struct Case {
+    std::string line;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"frames 0", true},
+      {"frames 4294967295", true},
+      {"frames 4294967296", false},
+      {"frames 9223372036854775807", false},
+      {"frames 99999999999999999999", false},
+      {"frames -1", false},
+      {"frames 1.5", false},
+      {"frames +3", false},
+      {"seconds 0", true},
+      {"seconds 2.5", true},
+      {"seconds 10000000", true},
+      {"seconds 10000001", false},
+      {"seconds 1e30", false},
+      {"seconds 1e39", false},
+      {"seconds -0.5", false},
+      {"seconds nan", false},
+      {"seconds inf", false},
+      {"seconds -inf", false},
+  };
+  for (const Case& c : cases) {
+    auto p = app::parseScenario(c.line + "\n", "f");
+    EXPECT_EQ(p.errors.empty(), c.ok) << c.line;
+    if (!c.ok && !p.errors.empty()) {
+      // The message quotes the value as written.
+      const std::string value = c.line.substr(c.line.find(' ') + 1);
+      EXPECT_NE(p.errors[0].find("got \"" + value + "\""), std::string::npos) << p.errors[0];
+      EXPECT_NE(p.errors[0].find("f:1: "), std::string::npos) << p.errors[0];
+    }
+  }
 }
 
 }  // namespace
