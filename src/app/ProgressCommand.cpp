@@ -13,6 +13,7 @@
 #include "app/StorePath.h"
 #include "platform/drivers/SqliteKeyValueBackend.h"
 #include "platform/storage/KeyValueBackend.h"
+#include "progress/ProgressKeys.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr std::string_view kUsageText =
     "  get KEY                  print the value of KEY\n"
     "  set KEY int|float VALUE  store VALUE under KEY\n"
     "  reset --yes              delete every key (all saved progress)\n"
+    "set and reset refuse while a game runs on the store.\n"
     "The store is --store PATH, else $SHIFTBOT_STORE, else\n"
     "$XDG_DATA_HOME/shiftbot/progress.sqlite3, else ~/.local/share/shiftbot/progress.sqlite3.\n";
 
@@ -83,7 +85,9 @@ bool storeExists(const std::string& path) {
 std::optional<std::vector<engine::KeyValueEntry>> readStore(const std::string& path,
                                                             std::ostream& err) {
   if (!storeExists(path)) return std::vector<engine::KeyValueEntry>{};
-  engine::SqliteKeyValueBackend backend(path);
+  // Reading takes no hold, so it works while a game runs, and a store that cannot be written
+  // is still read.
+  engine::SqliteKeyValueBackend backend(path, engine::SqliteKeyValueBackend::Access::Read);
   auto entries = backend.load();
   if (!entries) {
     err << "error: " << backend.lastError() << "\n";
@@ -140,6 +144,14 @@ int runProgressCommand(const std::vector<std::string>& argsIn, std::ostream& out
       err << "error: " << error << "; nothing was stored\n";
       return kUsage;
     }
+    // The game would read a value of the other type as absent.
+    if (const auto type = progresskeys::knownType(words[1]); type && *type != newValue->type) {
+      err << "error: the game reads " << app::jsonString(words[1]) << " as "
+          << (*type == engine::ValueType::Float ? "a float" : "an int") << ", not as "
+          << (newValue->type == engine::ValueType::Float ? "a float" : "an int")
+          << "; nothing was stored\n";
+      return kUsage;
+    }
   } else {
     return usageError(err, "unknown command \"" + command + "\"");
   }
@@ -184,7 +196,7 @@ int runProgressCommand(const std::vector<std::string>& argsIn, std::ostream& out
     }
     engine::SqliteKeyValueBackend backend(*path);
     if (!backend.clearAll()) {
-      err << "error: " << backend.lastError() << "\n";
+      err << "error: " << backend.lastError() << "; nothing was reset\n";
       return kFailed;
     }
     out << "reset " << *path << "\n";
@@ -194,7 +206,7 @@ int runProgressCommand(const std::vector<std::string>& argsIn, std::ostream& out
   // set
   engine::SqliteKeyValueBackend backend(*path);
   if (!backend.write(words[1], *newValue)) {
-    err << "error: " << backend.lastError() << "\n";
+    err << "error: " << backend.lastError() << "; nothing was stored\n";
     return kFailed;
   }
   return kOk;

@@ -44,7 +44,8 @@ std::filesystem::path openStore(const RunOptions& o) {
     ProgressStore::install(nullptr);
     return {};
   }
-  ProgressStore::install(std::make_unique<engine::SqliteKeyValueBackend>(*path));
+  ProgressStore::install(std::make_unique<engine::SqliteKeyValueBackend>(
+      *path, engine::SqliteKeyValueBackend::Access::Play));
   return std::filesystem::path(*path).parent_path();
 }
 

@@ -39,6 +39,7 @@ void buildMenuPlaceholder(engine::Engine& e) {
   b.text("Level", canvas, {340, 300, 600, 50}, "Level " + std::to_string(level + 1), 32);
   b.button("Play", canvas, {490, 400, 300, 80}, "PLAY", [&e, level] {
     ProgressStore& store = ProgressStore::current();
+    ProgressStore::Batch batch(store);
     store.setInt(progresskeys::kMode, 0);
     store.setInt(progresskeys::selectedLevel(ModeTable::name(0)), level);
     e.loadSceneAsync(scenes::kGameplay);

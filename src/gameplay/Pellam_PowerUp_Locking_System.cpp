@@ -13,7 +13,9 @@ void Pellam_PowerUp_Locking_System::start() {
   ProgressStore& store = ProgressStore::current();
   const int count = static_cast<int>(PowerBtnsLockImage.size());
   if (store.getInt(progresskeys::kDefault) == 0) {
-    // First run: every power-up starts locked, and the tutorial shows no locks.
+    // First run: every power-up starts locked, and the tutorial shows no locks. "Default" is
+    // saved with the fills, so a crash cannot leave it set over missing fills.
+    ProgressStore::Batch batch(store);
     for (int i = 0; i < count; ++i) {
       store.setFloat(progresskeys::sliderLockedValue(i), 1.f);
       if (engine::Image* image = PowerBtnsLockImage[i].get()) image->gameObject().setActive(false);
@@ -38,6 +40,7 @@ void Pellam_PowerUp_Locking_System::SetUnlockingValue(float value) {
     return;
   }
   ProgressStore& store = ProgressStore::current();
+  ProgressStore::Batch batch(store);
   for (int i = 0; i < static_cast<int>(PowerBtnsLockImage.size()); ++i) {
     const std::string key = progresskeys::sliderLockedValue(i);
     float fill;

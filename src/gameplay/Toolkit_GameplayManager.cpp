@@ -195,9 +195,8 @@ void Toolkit_GameplayManager::Next() {
   buttonClick();
   ProgressStore& store = ProgressStore::current();
   const std::string key = progresskeys::selectedLevel(selectedModeName);
-  store.setInt(key, store.getInt(key) + 1);
   // After the tenth level of a mode there is no next one.
-  if (store.getInt(key, 1) < ModeTable::kLevelsPerMode)
+  if (store.addInt(key, 1) < ModeTable::kLevelsPerMode)
     startCoroutine(LoadScene(scenes::kGameplay));
   else
     startCoroutine(LoadScene(scenes::kMainMenu));
@@ -234,6 +233,9 @@ engine::Co Toolkit_GameplayManager::completionDelay(bool comp) {
 }
 
 void Toolkit_GameplayManager::LevelComplete() {
+  // A win reaches the file whole or not at all: locks, coins and unlocks in one batch.
+  ProgressStore& store = ProgressStore::current();
+  ProgressStore::Batch batch(store);
   Kavrex_GameManger* p = Kavrex_GameManger::instance;
   if (p && p->pellam_PowerUp_Locking_System)
     p->pellam_PowerUp_Locking_System->SetUnlockingValue(0.5f);
@@ -248,8 +250,7 @@ void Toolkit_GameplayManager::LevelComplete() {
   show(gameplayManager_CompletePanel, true);
   if (engine::Text* t = gameplayManager_GameCompleteCoinText.get()) t->text = std::to_string(score);
 
-  ProgressStore& store = ProgressStore::current();
-  store.setInt(progresskeys::kTotalCoins, store.getInt(progresskeys::kTotalCoins) + score);
+  store.addInt(progresskeys::kTotalCoins, score);
   progression::unlockNextLevel(store, selectedModeName, gameplayManager_SelectedLevel);
   if (auto* s = sound()) s->playLevelCompleteSound(1);
   progression::advanceModeUnlockChain(store, selectedModeName);

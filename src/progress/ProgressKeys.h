@@ -1,8 +1,11 @@
 #pragma once
 // Names of the stored keys. Composed keys are plain concatenations: prefix, then a mode name,
 // then a decimal index without padding ("SelectedLvl" + "CarMode" + "3" = "SelectedLvlCarMode3").
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/storage/KeyValueBackend.h"
 
 namespace progresskeys {
 
@@ -43,5 +46,9 @@ std::string selectedLevel(std::string_view mode);
 std::string modeUnlocked(int index);
 std::string currentGun(int index);
 std::string sliderLockedValue(int index);
+
+// The type the game reads `key` with, for the keys (and key patterns) it knows; nullopt for any
+// other key, such as a rewarded offer's name.
+std::optional<engine::ValueType> knownType(std::string_view key);
 
 }  // namespace progresskeys

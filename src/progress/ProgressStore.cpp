@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -23,6 +24,11 @@ ProgressStore::ProgressStore(std::unique_ptr<engine::KeyValueBackend> backend)
   }
   values_.reserve(entries->size());
   for (auto& entry : *entries) values_.insert_or_assign(std::move(entry.key), entry.value);
+  if (const std::string why = backend_->whyReadOnly(); !why.empty()) {
+    readOnly_ = true;
+    failureReported_ = true;
+    engine::log::error("progress store: " + why + "; this run's progress cannot be saved");
+  }
 }
 
 std::int32_t ProgressStore::getInt(std::string_view key, std::int32_t defaultValue) const {
@@ -55,6 +61,16 @@ void ProgressStore::setFloat(std::string_view key, float value) {
   set(key, engine::StoredValue::ofFloat(value));
 }
 
+std::int32_t ProgressStore::addInt(std::string_view key, std::int32_t delta,
+                                   std::int32_t defaultValue) {
+  const std::int64_t sum = std::int64_t{getInt(key, defaultValue)} + delta;
+  const auto value = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()));
+  setInt(key, value);
+  return value;
+}
+
 void ProgressStore::set(std::string_view key, const engine::StoredValue& value) {
   auto it = values_.find(key);
   if (it == values_.end()) {
@@ -62,28 +78,42 @@ void ProgressStore::set(std::string_view key, const engine::StoredValue& value) 
   } else {
     it->second = value;
   }
-  save(it->first, value);
+  unsaved_.insert(it->first);
+  flush();
 }
 
-void ProgressStore::save(const std::string& key, const engine::StoredValue& value) {
-  if (!backend_->write(key, value)) {
-    unsaved_.insert(key);
-    reportFailure("cannot save \"" + key + "\" to " + backend_->location() + " (" +
-                  backend_->lastError() + ")");
+// Saves every unsaved value in one transaction, so what failed before goes in with the new write.
+void ProgressStore::flush() {
+  if (batchDepth_ > 0 || readOnly_ || unsaved_.empty()) return;
+  std::vector<engine::KeyValueEntry> pending;
+  pending.reserve(unsaved_.size());
+  for (const std::string& key : unsaved_) {
+    if (const auto it = values_.find(key); it != values_.end()) pending.push_back({key, it->second});
+  }
+  std::sort(pending.begin(), pending.end(),
+            [](const auto& a, const auto& b) { return a.key < b.key; });
+  if (!backend_->writeAll(pending)) {
+    saveFailing_ = true;
+    if (failureReported_) return;
+    std::string what = "cannot save ";
+    for (std::size_t i = 0; i < pending.size() && i < 3; ++i)
+      what += (i > 0 ? ", \"" : "\"") + pending[i].key + "\"";
+    if (pending.size() > 3) what += " and " + std::to_string(pending.size() - 3) + " more";
+    reportFailure(what + " to " + backend_->location() + " (" + backend_->lastError() + ")");
     return;
   }
-  if (unsaved_.empty()) return;
-  unsaved_.erase(key);
-  // The backend works again: catch up with what it missed.
-  for (auto pending = unsaved_.begin(); pending != unsaved_.end();) {
-    const auto stored = values_.find(*pending);
-    if (stored == values_.end() || backend_->write(*pending, stored->second)) {
-      pending = unsaved_.erase(pending);
-    } else {
-      return;
-    }
+  unsaved_.clear();
+  if (saveFailing_) {
+    saveFailing_ = false;
+    engine::log::info("progress store: saving to " + backend_->location() + " works again");
   }
-  engine::log::info("progress store: saving to " + backend_->location() + " works again");
+}
+
+ProgressStore::Batch::Batch(ProgressStore& store) : store_(store) { ++store_.batchDepth_; }
+
+ProgressStore::Batch::~Batch() {
+  --store_.batchDepth_;
+  store_.flush();
 }
 
 void ProgressStore::reportFailure(const std::string& what) {

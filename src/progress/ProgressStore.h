@@ -3,7 +3,12 @@
 // value each. Every value is kept in memory (reads happen every physics step and allocate
 // nothing) and each write goes straight through to the durable backend. If the backend cannot
 // be read or written, one error line says so and the game goes on with the values in memory;
-// keys that failed to save are saved again with the next write that gets through.
+// keys that failed to save are saved again, together, with the next write that gets through.
+// A backend that can only be read (another game holds the file, or it cannot be written) gives
+// its values, and this run's writes stay in memory.
+//
+// The writes of one game event go into one batch, so they reach the file together or not at all:
+//   { ProgressStore::Batch batch(store); store.addInt(kTotalCoins, score); store.setInt(...); }
 //
 // Game code uses the process-wide store:
 //   ProgressStore::current().getInt(progresskeys::kTotalCoins);
@@ -36,6 +41,23 @@ class ProgressStore {
   // the old value stays.
   void setInt(std::string_view key, std::int32_t value);
   void setFloat(std::string_view key, float value);
+  // Stores getInt(key, defaultValue) + delta, held at the 32-bit limits instead of wrapping, and
+  // returns it. Every count the game adds to goes through here.
+  std::int32_t addInt(std::string_view key, std::int32_t delta, std::int32_t defaultValue = 0);
+
+  // Holds back saving while it lives; the outermost batch of a nest saves every write made
+  // meanwhile in one backend transaction. Reads see each write at once. The store must outlive
+  // the batch (don't install() a new one meanwhile).
+  class Batch {
+   public:
+    explicit Batch(ProgressStore& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    ProgressStore& store_;
+  };
 
   // Every entry, sorted by key.
   std::vector<engine::KeyValueEntry> entries() const;
@@ -56,12 +78,15 @@ class ProgressStore {
   using Map = std::unordered_map<std::string, engine::StoredValue, KeyHash, std::equal_to<>>;
 
   void set(std::string_view key, const engine::StoredValue& value);
-  void save(const std::string& key, const engine::StoredValue& value);
+  void flush();
   void reportFailure(const std::string& what);
 
   std::unique_ptr<engine::KeyValueBackend> backend_;
   Map values_;
   std::unordered_set<std::string, KeyHash, std::equal_to<>> unsaved_;
+  int batchDepth_ = 0;
   bool loaded_ = true;
+  bool readOnly_ = false;
+  bool saveFailing_ = false;
   bool failureReported_ = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/drivers/SqliteKeyValueBackend.h"
 #include "progress/ProgressStore.h"
 #include "support/Process.h"
+#include "support/Unwritable.h"
 
 namespace fs = std::filesystem;
 
@@ -200,6 +201,85 @@ TEST_F(ProgressCommandTest, AStoreThatCannotBeWrittenIsAFailure) {
   Result set = runRaw({"--store", bad, "set", "Mode", "int", "1"});
   EXPECT_EQ(set.code, 1);
   EXPECT_NE(set.err.find("error:"), std::string::npos);
+}
+
+TEST_F(ProgressCommandTest, SetRefusesTheWrongTypeForAKeyTheGameKnows) {
+  ASSERT_EQ(run({"set", "SliderLockedValue0", "float", "1"}).code, 0);
+  const std::string before = dump();
+  struct Case {
+    const char* key;
+    const char* type;
+    const char* value;
+    const char* message;
+  };
+  for (const Case c : {Case{"SliderLockedValue0", "int", "1", "as a float"},
+                       Case{"SliderLockedValue12", "int", "0", "as a float"},
+                       Case{"Music", "int", "1", "as a float"},
+                       Case{"Sound", "int", "0", "as a float"},
+                       Case{"TotalCoins", "float", "5", "as an int"},
+                       Case{"TOUCH", "float", "1", "as an int"},
+                       Case{"Privacy Policy Accepted", "float", "1", "as an int"},
+                       Case{"SelectedLvlCarMode3", "float", "1", "as an int"},
+                       Case{"SelectedLvlDinoMode", "float", "1", "as an int"},
+                       Case{"TotalLevelUnlockedBikeMode", "float", "2", "as an int"},
+                       Case{"SelectedLevelCarrerMode", "float", "0", "as an int"},
+                       Case{"ModeUnlocked2", "float", "1", "as an int"},
+                       Case{"CurrentGun0", "float", "1", "as an int"},
+                       Case{"dinoPack", "float", "1", "as an int"}}) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.type);
+    Result r = run({"set", c.key, c.type, c.value});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(std::string("\"") + c.key + "\" " + c.message), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("nothing was stored"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(dump(), before);
+  // Keys the game does not know (an offer's name, a near miss) take either type.
+  for (const char* key : {"myOffer", "SliderLockedValue", "SelectedLvlCarMode03", "music"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(run({"set", key, "float", "1.5"}).code, 0);
+    EXPECT_EQ(run({"set", key, "int", "2"}).code, 0);
+  }
+}
+
+TEST_F(ProgressCommandTest, ChangesAreRefusedWhileAGameHoldsTheStoreAndReadsWork) {
+  ASSERT_EQ(run({"set", "TotalCoins", "int", "1000"}).code, 0);
+  {
+    engine::SqliteKeyValueBackend game(store_, engine::SqliteKeyValueBackend::Access::Play);
+    ASSERT_TRUE(game.isOpen()) << game.lastError();
+    for (const auto& args : {std::vector<std::string>{"set", "TotalCoins", "int", "5"},
+                             std::vector<std::string>{"reset", "--yes"}}) {
+      SCOPED_TRACE(testing::PrintToString(args));
+      Result r = run(args);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find("a game is running on " + store_), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"get", "TotalCoins"}).out, "1000\n");
+    EXPECT_EQ(run({"dump"}).code, 0);
+  }
+  EXPECT_EQ(run({"set", "TotalCoins", "int", "5"}).code, 0);
+  EXPECT_EQ(run({"get", "TotalCoins"}).out, "5\n");
+}
+
+TEST_F(ProgressCommandTest, AStoreThatCannotBeWrittenIsReadAndNotChanged) {
+  ASSERT_EQ(run({"set", "TotalCoins", "int", "1000"}).code, 0);
+  Result dumped, got, set, reset;
+  {
+    testsupport::NoFileGrowth fullDisk;
+    dumped = run({"dump"});
+    got = run({"get", "TotalCoins"});
+    set = run({"set", "TotalCoins", "int", "5"});
+    reset = run({"reset", "--yes"});
+  }
+  EXPECT_EQ(dumped.code, 0) << dumped.err;
+  EXPECT_EQ(dumped.out, "{\"TotalCoins\":{\"type\":\"int\",\"value\":1000}}\n");
+  EXPECT_EQ(got.code, 0) << got.err;
+  EXPECT_EQ(got.out, "1000\n");
+  EXPECT_EQ(set.code, 1);
+  EXPECT_NE(set.err.find("nothing was stored"), std::string::npos) << set.err;
+  EXPECT_EQ(reset.code, 1);
+  EXPECT_NE(reset.err.find("nothing was reset"), std::string::npos) << reset.err;
+  EXPECT_EQ(run({"get", "TotalCoins"}).out, "1000\n");
 }
 
 }  // namespace

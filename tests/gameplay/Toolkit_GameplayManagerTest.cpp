@@ -363,6 +363,36 @@ TEST_F(GameplayManagerTest, LevelCompletePaysTheScoreAndUnlocksByTheRules) {
   }
 }
 
+// The win is one commit, so it reaches the file whole or not at all; and coins stop at the top.
+TEST_F(GameplayManagerTest, LevelCompleteSavesTheWholeWinInOneCommitAndCoinsDoNotWrap) {
+  auto* backend = new MemoryKeyValueBackend;
+  ProgressStore::install(std::unique_ptr<KeyValueBackend>(backend));
+  store().setInt("TotalCoins", 2147483600);
+  playLevel(0, 0);
+  player->gameEssentials.currentScore = 550;
+  const int commitsBefore = backend->commits();
+  gm->LevelComplete();
+  EXPECT_EQ(backend->commits(), commitsBefore + 1);
+  const auto& saved = backend->contents();
+  EXPECT_EQ(saved.at("TotalCoins"), StoredValue::ofInt(2147483647));
+  EXPECT_EQ(saved.at("TotalLevelUnlockedCarrerMode"), StoredValue::ofInt(2));
+  EXPECT_EQ(saved.at("SelectedLvlCarrerMode1"), StoredValue::ofInt(1));
+  EXPECT_EQ(saved.at("SliderLockedValue0"), StoredValue::ofFloat(0.5f));
+  EXPECT_TRUE(store().allSaved());
+
+  // A disk that fails at the next win keeps it in memory and saves it with the next write.
+  backend->setFailWrites(true);
+  gm->LevelComplete();
+  EXPECT_FLOAT_EQ(store().getFloat("SliderLockedValue0"), 0.f);
+  EXPECT_EQ(store().getInt("TotalCoins"), 2147483647);
+  EXPECT_EQ(saved.at("SliderLockedValue0"), StoredValue::ofFloat(0.5f));
+  EXPECT_FALSE(store().allSaved());
+  backend->setFailWrites(false);
+  store().setInt("RoboId", 0);
+  EXPECT_EQ(saved.at("SliderLockedValue0"), StoredValue::ofFloat(0.f));
+  EXPECT_TRUE(store().allSaved());
+}
+
 TEST_F(GameplayManagerTest, LevelFailShowsTheFailPanelAndPaysNothing) {
   store().setInt("TotalCoins", 40);
   playLevel(1, 2);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <memory>
 
 #include "platform/core/Log.h"
@@ -138,6 +140,114 @@ TEST(ProgressStoreTest, AnUnreadableBackendLogsOnceAndTheGameGoesOnInMemory) {
   EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
   EXPECT_EQ(store.getInt("TutorialDone"), 1);
   EXPECT_EQ(store.getInt("TotalCoins"), 300);
+  EXPECT_FALSE(store.allSaved());
+  engine::log::setQuiet(false);
+}
+
+TEST(ProgressStoreTest, ABatchSavesEverythingInOneCommitWhenTheOutermostEnds) {
+  MemoryStore s;
+  s.store.setInt("TotalCoins", 1000);
+  const int before = s.backend->commits();
+  {
+    ProgressStore::Batch outer(s.store);
+    EXPECT_EQ(s.store.addInt("TotalCoins", 550), 1550);
+    {
+      ProgressStore::Batch inner(s.store);
+      s.store.setFloat("SliderLockedValue0", 0.5f);
+      s.store.addInt("TotalLevelUnlockedCarrerMode", 1, 1);
+    }
+    s.store.setInt("SelectedLvlCarrerMode1", 1);
+    // Reads see the writes at once; the file sees none of them yet.
+    EXPECT_EQ(s.store.getInt("TotalCoins"), 1550);
+    EXPECT_EQ(s.store.getFloat("SliderLockedValue0"), 0.5f);
+    EXPECT_EQ(s.store.getInt("TotalLevelUnlockedCarrerMode", 1), 2);
+    EXPECT_EQ(s.backend->commits(), before);
+    EXPECT_EQ(s.backend->contents().at("TotalCoins"), StoredValue::ofInt(1000));
+    EXPECT_FALSE(s.store.allSaved());
+  }
+  EXPECT_EQ(s.backend->commits(), before + 1);
+  const std::map<std::string, StoredValue, std::less<>> expected = {
+      {"SelectedLvlCarrerMode1", StoredValue::ofInt(1)},
+      {"SliderLockedValue0", StoredValue::ofFloat(0.5f)},
+      {"TotalCoins", StoredValue::ofInt(1550)},
+      {"TotalLevelUnlockedCarrerMode", StoredValue::ofInt(2)}};
+  EXPECT_EQ(s.backend->contents(), expected);
+  EXPECT_TRUE(s.store.allSaved());
+}
+
+TEST(ProgressStoreTest, AFailedBatchLogsOnceStaysInMemoryAndIsSavedWholeLater) {
+  engine::log::setQuiet(true);
+  MemoryStore s;
+  s.store.setInt("TotalCoins", 1000);
+  s.backend->setFailWrites(true);
+  LogCapture capture;
+  {
+    ProgressStore::Batch batch(s.store);
+    s.store.addInt("TotalCoins", 550);
+    s.store.setInt("SelectedLvlCarrerMode1", 1);
+  }
+  s.store.setInt("TOUCH", 3);  // still failing: no second line
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
+  EXPECT_NE(capture.lines()[0].text.find("\"SelectedLvlCarrerMode1\""), std::string::npos);
+  EXPECT_EQ(s.store.getInt("TotalCoins"), 1550);
+  EXPECT_EQ(s.backend->contents().size(), 1u);
+  EXPECT_FALSE(s.store.allSaved());
+
+  s.backend->setFailWrites(false);
+  const int before = s.backend->commits();
+  s.store.setInt("Mode", 1);
+  EXPECT_EQ(s.backend->commits(), before + 1);
+  EXPECT_EQ(s.backend->contents().size(), 4u);
+  EXPECT_EQ(s.backend->contents().at("TotalCoins"), StoredValue::ofInt(1550));
+  EXPECT_EQ(s.backend->contents().at("SelectedLvlCarrerMode1"), StoredValue::ofInt(1));
+  EXPECT_TRUE(s.store.allSaved());
+  EXPECT_EQ(capture.count("works again"), 1);
+  engine::log::setQuiet(false);
+}
+
+TEST(ProgressStoreTest, AddIntHoldsAtThe32BitLimits) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    bool stored;
+    std::int32_t start;  // the stored value, or the read's default
+    std::int32_t delta;
+    std::int32_t result;
+  };
+  for (const Case c : {Case{true, 1000, 550, 1550}, Case{true, 2147483600, 550, kMax},
+                       Case{true, kMax, 1, kMax}, Case{true, kMax, kMax, kMax},
+                       Case{true, -5, -kMax, kMin}, Case{true, kMin, -1, kMin},
+                       Case{true, kMin, kMax, -1}, Case{false, 1, 1, 2},
+                       Case{false, kMax, 1, kMax}}) {
+    SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.delta));
+    MemoryStore s;
+    if (c.stored) s.store.setInt("K", c.start);
+    EXPECT_EQ(s.store.addInt("K", c.delta, c.stored ? 0 : c.start), c.result);
+    EXPECT_EQ(s.store.getInt("K"), c.result);
+    EXPECT_EQ(s.backend->contents().at("K"), StoredValue::ofInt(c.result));
+  }
+}
+
+TEST(ProgressStoreTest, AReadOnlyBackendIsReadAndSaysOnceThatNothingWillBeSaved) {
+  engine::log::setQuiet(true);
+  auto* backend = new MemoryKeyValueBackend;
+  backend->write("TutorialDone", StoredValue::ofInt(1));
+  backend->write("TotalCoins", StoredValue::ofInt(1000));
+  backend->setReadOnly("another game is running on X");
+  LogCapture capture;
+  ProgressStore store{std::unique_ptr<engine::KeyValueBackend>(backend)};
+  EXPECT_EQ(store.getInt("TutorialDone"), 1);
+  EXPECT_EQ(store.getInt("TotalCoins"), 1000);
+  store.addInt("TotalCoins", 550);
+  store.setInt("Mode", 2);
+  EXPECT_EQ(store.getInt("TotalCoins"), 1550);
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
+  EXPECT_NE(capture.lines()[0].text.find("another game is running on X"), std::string::npos);
+  EXPECT_NE(capture.lines()[0].text.find("cannot be saved"), std::string::npos);
+  EXPECT_EQ(backend->contents().at("TotalCoins"), StoredValue::ofInt(1000));
+  EXPECT_FALSE(backend->contents().contains("Mode"));
   EXPECT_FALSE(store.allSaved());
   engine::log::setQuiet(false);
 }

@@ -1,12 +1,17 @@
 #include "platform/drivers/SqliteKeyValueBackend.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -44,13 +49,21 @@ struct Statement {
 
 }  // namespace
 
-SqliteKeyValueBackend::SqliteKeyValueBackend(fs::path path, int busyTimeoutMs)
-    : path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs) {
+SqliteKeyValueBackend::SqliteKeyValueBackend(fs::path path, Access access, int busyTimeoutMs)
+    : path_(std::move(path)), access_(access), busyTimeoutMs_(busyTimeoutMs) {
+  if (const char* steps = std::getenv("SHIFTBOT_STORE_KILL_AFTER_WRITES")) {
+    long long n = 0;
+    const char* end = steps + std::strlen(steps);
+    const auto result = std::from_chars(steps, end, n);
+    if (result.ec == std::errc{} && result.ptr == end && n > 0) writeStepsUntilKill_ = n;
+  }
   open();
 }
 
 SqliteKeyValueBackend::~SqliteKeyValueBackend() {
   close();
+  // Only after SQLite has let go of the file, so a waiting game never sees it half closed.
+  if (holdFd_ >= 0) ::close(holdFd_);
 }
 
 void SqliteKeyValueBackend::close() {
@@ -70,29 +83,151 @@ std::string SqliteKeyValueBackend::sqliteError(int rc) const {
   return msg != nullptr ? msg : sqlite3_errstr(rc);
 }
 
+void SqliteKeyValueBackend::countWriteStep() {
+  if (writeStepsUntilKill_ > 0 && --writeStepsUntilKill_ == 0) ::raise(SIGKILL);
+}
+
 bool SqliteKeyValueBackend::open() {
+  std::string cannotWrite;  // why this process cannot write the store, once that is known
   const fs::path parent = path_.parent_path();
   if (!parent.empty()) {
     std::error_code ec;
     fs::create_directories(parent, ec);
-    if (ec) return fail("cannot create the folder " + parent.string() + ": " + ec.message());
+    if (ec) cannotWrite = "cannot create the folder " + parent.string() + ": " + ec.message();
   }
+  // The hold comes before anything touches the file, so two games starting at once cannot both
+  // set it up or move it aside.
+  if (cannotWrite.empty() && access_ != Access::Read && !takeHold()) {
+    if (heldByAnother_) {
+      if (access_ == Access::Edit)
+        return fail("a game is running on " + path_.string() + " (close it first)");
+      return openReadOnly("another game is running on " + path_.string());
+    }
+    // No lock file (a read-only folder, say): opening for writing will tell whether it matters.
+    const std::string noHold = lastError_;
+    if (!openForWriting(cannotWrite)) return finishUnwritable(cannotWrite);
+    log::warning("progress store: " + noHold + "; another game on this store could overwrite " +
+                 "what this one saves");
+    return true;
+  }
+  if (cannotWrite.empty() && openForWriting(cannotWrite)) return true;
+  return finishUnwritable(cannotWrite);
+}
+
+bool SqliteKeyValueBackend::finishUnwritable(const std::string& reason) {
+  if (access_ == Access::Edit) return fail(reason);
+  return openReadOnly(path_.string() + " can only be read: " + reason);
+}
+
+// Opens the file for reading and writing, moving a stranger aside once. False, with the reason,
+// when that cannot be done.
+bool SqliteKeyValueBackend::openForWriting(std::string& reason) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    std::string reason;
+    reason.clear();
     Verdict verdict = inspectFile(reason);
     if (verdict == Verdict::Usable) {
       verdict = openAndPrepare(reason);
       if (verdict == Verdict::Usable) return true;
       close();
     }
-    if (verdict == Verdict::Failed) return fail(std::move(reason));
+    if (verdict == Verdict::Failed) return false;
     if (attempt == 1) {
-      return fail(path_.string() + " is still not a progress store after moving a file aside (" +
-                  reason + ")");
+      reason = path_.string() + " is still not a progress store after moving a file aside (" +
+               reason + ")";
+      return false;
     }
-    if (!moveAside(reason)) return false;
+    if (!moveAside(reason)) {
+      reason = lastError_;
+      return false;
+    }
   }
   return false;
+}
+
+bool SqliteKeyValueBackend::takeHold() {
+  const std::string lockPath = path_.string() + ".lock";
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // flock works on a descriptor open for reading too.
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot make the lock file " + lockPath + ": " + std::strerror(errno));
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) {
+      heldByAnother_ = true;
+      return fail("another game is running on " + path_.string());
+    }
+    return fail("cannot lock " + lockPath + ": " + std::strerror(e));
+  }
+  holdFd_ = fd;
+  return true;
+}
+
+namespace {
+// A file: URI for SQLite; only the characters that URIs give a meaning need escaping.
+std::string fileUri(const fs::path& path, const char* query) {
+  std::string uri = "file:";
+  for (const char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      uri += kHex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + query;
+}
+
+bool fileAbsentOrEmpty(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? !pathTaken(path) : size == 0;
+}
+}  // namespace
+
+bool SqliteKeyValueBackend::openReadOnly(const std::string& why) {
+  std::string reason;
+  Verdict verdict = inspectFile(reason);
+  if (verdict == Verdict::Usable && fileAbsentOrEmpty(path_)) {
+    emptyReadOnly_ = true;  // nothing saved yet, and nowhere to save it
+    whyReadOnly_ = why;
+    return true;
+  }
+  if (verdict == Verdict::Usable) {
+    // A store in WAL mode needs its shared-memory file; where that cannot be made either, the
+    // file can still be read as it stands, as long as no journal holds newer commits.
+    const std::array<std::pair<std::string, int>, 2> ways = {
+        std::pair{path_.string(), SQLITE_OPEN_READONLY},
+        std::pair{fileUri(path_, "?immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}};
+    for (const auto& [name, flags] : ways) {
+      if (flags & SQLITE_OPEN_URI && !fileAbsentOrEmpty(withSuffix(path_, "-wal"))) break;
+      int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
+        verdict = checkFormat(true, reason);
+      } else {
+        reason = "cannot open " + path_.string() + ": " + sqliteError(rc);
+        verdict = Verdict::Failed;
+      }
+      if (verdict != Verdict::Failed) break;
+      close();
+    }
+  }
+  if (verdict == Verdict::Usable) {
+    if (emptyReadOnly_) close();
+    whyReadOnly_ = why;
+    return true;
+  }
+  close();
+  emptyReadOnly_ = false;
+  if (verdict == Verdict::NotOurs)
+    return fail(path_.string() + " is not a progress store (" + reason + "), and " + why);
+  return fail(why + "; reading it failed too (" + reason + ")");
 }
 
 // Decides from the file header alone, so a stranger file is never opened by SQLite (which could
@@ -153,7 +288,35 @@ SqliteKeyValueBackend::Verdict SqliteKeyValueBackend::openAndPrepare(std::string
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  // SQLite quietly opens a file it may not write read-only; writes would fail only later.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    reason = "cannot open " + path_.string() + " for writing: " + std::strerror(EACCES);
+    return Verdict::Failed;
+  }
+  const Verdict verdict = checkFormat(false, reason);
+  if (verdict != Verdict::Usable) return verdict;
 
+  auto failedWith = [&](int code, const std::string& what) {
+    reason = "cannot open " + path_.string() + " (" + what + ": " + sqliteError(code) + ")";
+    return Verdict::Failed;
+  };
+  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return failedWith(rc, "cannot set the journal");
+
+  rc = sqlite3_prepare_v3(db_,
+                          "INSERT INTO progress(key, type, value) VALUES(?1, ?2, ?3) "
+                          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, "
+                          "value = excluded.value",
+                          -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+  if (rc != SQLITE_OK) return failedWith(rc, "cannot prepare writes");
+  return Verdict::Usable;
+}
+
+// Checks that the open file is our store; a new (empty) file is set up when writable, and
+// counts as an empty store when read-only.
+SqliteKeyValueBackend::Verdict SqliteKeyValueBackend::checkFormat(bool readOnly,
+                                                                  std::string& reason) {
   // Any error from here on: a damaged file is not ours to use, anything else is a plain failure.
   auto failedWith = [&](int code, const std::string& what) {
     if (meansNotADatabase(code)) {
@@ -178,7 +341,7 @@ SqliteKeyValueBackend::Verdict SqliteKeyValueBackend::openAndPrepare(std::string
 
   // Checked and, for a new file, set up under one write lock, so two processes creating the
   // store at once do not both set it up.
-  rc = exec("BEGIN IMMEDIATE");
+  int rc = exec(readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return failedWith(rc, "cannot lock the file");
   auto rollbackWith = [&](Verdict v) {
     exec("ROLLBACK");
@@ -194,6 +357,10 @@ SqliteKeyValueBackend::Verdict SqliteKeyValueBackend::openAndPrepare(std::string
     return rollbackWith(failedWith(rc, "cannot read the header"));
   }
   if (appId == 0 && objects == 0) {
+    if (readOnly) {
+      emptyReadOnly_ = true;
+      return rollbackWith(Verdict::Usable);
+    }
     // A new (or empty) file. The id goes in before WAL mode so the main file always carries it.
     const std::string setup = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                               ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
@@ -221,35 +388,32 @@ SqliteKeyValueBackend::Verdict SqliteKeyValueBackend::openAndPrepare(std::string
       return rollbackWith(Verdict::NotOurs);
     }
     if (rc != SQLITE_OK) return rollbackWith(failedWith(rc, "cannot read the table"));
-    std::string verdict;
+    // A row that breaks the table's constraints is a hand edit, which load() skips on its own;
+    // anything else the check finds is damage.
+    std::string damage;
     {
       Statement check;
       rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check.stmt, nullptr);
-      if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
-      if (rc == SQLITE_ROW) {
+      while (rc == SQLITE_OK && (rc = sqlite3_step(check.stmt)) == SQLITE_ROW) {
         const auto* text = sqlite3_column_text(check.stmt, 0);
-        verdict = text != nullptr ? reinterpret_cast<const char*>(text) : "unknown";
+        const std::string line = text != nullptr ? reinterpret_cast<const char*>(text) : "unknown";
+        if (line == "ok" || line.starts_with("CHECK constraint failed in progress") ||
+            line.starts_with("NULL value in progress.")) {
+          rc = SQLITE_OK;
+          continue;
+        }
+        if (damage.empty()) damage = line;
+        rc = SQLITE_OK;
       }
     }
-    if (rc != SQLITE_ROW) return rollbackWith(failedWith(rc, "cannot check the file"));
-    if (verdict != "ok") {
-      reason = "damaged: " + verdict;
+    if (rc != SQLITE_DONE) return rollbackWith(failedWith(rc, "cannot check the file"));
+    if (!damage.empty()) {
+      reason = "damaged: " + damage;
       return rollbackWith(Verdict::NotOurs);
     }
   }
-  rc = exec("COMMIT");
+  rc = exec(readOnly ? "ROLLBACK" : "COMMIT");
   if (rc != SQLITE_OK) return rollbackWith(failedWith(rc, "cannot commit"));
-
-  rc = exec("PRAGMA journal_mode=WAL");
-  if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=FULL");
-  if (rc != SQLITE_OK) return failedWith(rc, "cannot set the journal");
-
-  rc = sqlite3_prepare_v3(db_,
-                          "INSERT INTO progress(key, type, value) VALUES(?1, ?2, ?3) "
-                          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, "
-                          "value = excluded.value",
-                          -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
-  if (rc != SQLITE_OK) return failedWith(rc, "cannot prepare writes");
   return Verdict::Usable;
 }
 
@@ -294,6 +458,7 @@ bool SqliteKeyValueBackend::moveAside(const std::string& reason) {
 }
 
 std::optional<std::vector<KeyValueEntry>> SqliteKeyValueBackend::load() {
+  if (emptyReadOnly_) return std::vector<KeyValueEntry>{};
   if (db_ == nullptr) return std::nullopt;
   Statement s;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM progress ORDER BY key", -1,
@@ -316,7 +481,9 @@ std::optional<std::vector<KeyValueEntry>> SqliteKeyValueBackend::load() {
     // Rows edited by hand may hold anything; such a row is left in the file, unused.
     std::string problem;
     StoredValue value;
-    if (!numeric) {
+    if (sqlite3_column_type(s.stmt, 0) == SQLITE_NULL) {
+      problem = "the key is missing";
+    } else if (!numeric) {
       problem = "the value is not a number";
     } else if (type == "int") {
       const std::int64_t whole = sqlite3_column_int64(s.stmt, 2);
@@ -353,27 +520,46 @@ std::optional<std::vector<KeyValueEntry>> SqliteKeyValueBackend::load() {
   return entries;
 }
 
-bool SqliteKeyValueBackend::write(std::string_view key, const StoredValue& value) {
+bool SqliteKeyValueBackend::writeAll(const std::vector<KeyValueEntry>& entries) {
+  if (!whyReadOnly_.empty()) return fail(whyReadOnly_);
+  if (access_ == Access::Read) return fail(path_.string() + " is open for reading only");
   if (db_ == nullptr) return false;  // lastError() still says why opening failed
-  if (key.size() > static_cast<std::size_t>(INT_MAX)) return fail("the key is too long");
-  if (value.type == ValueType::Float && !std::isfinite(value.floatValue)) {
-    return fail("the value of \"" + std::string(key) + "\" is not finite");
+  auto exec = [&](const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); };
+  auto abandon = [&](std::string message) {
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    return fail(std::move(message));
+  };
+  int rc = exec("BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return abandon("cannot write " + path_.string() + ": " + sqliteError(rc));
+  for (const auto& [key, value] : entries) {
+    if (key.size() > static_cast<std::size_t>(INT_MAX)) return abandon("the key is too long");
+    if (value.type == ValueType::Float && !std::isfinite(value.floatValue)) {
+      return abandon("the value of \"" + key + "\" is not finite");
+    }
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(upsert_, 2, valueTypeName(value.type), -1, SQLITE_STATIC);
+    if (value.type == ValueType::Int) {
+      sqlite3_bind_int(upsert_, 3, value.intValue);
+    } else {
+      sqlite3_bind_double(upsert_, 3, static_cast<double>(value.floatValue));
+    }
+    rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE) {
+      return abandon("cannot write " + path_.string() + ": " + sqliteError(rc));
+    }
+    countWriteStep();
   }
-  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_text(upsert_, 2, valueTypeName(value.type), -1, SQLITE_STATIC);
-  if (value.type == ValueType::Int) {
-    sqlite3_bind_int(upsert_, 3, value.intValue);
-  } else {
-    sqlite3_bind_double(upsert_, 3, static_cast<double>(value.floatValue));
-  }
-  const int rc = sqlite3_step(upsert_);
-  sqlite3_reset(upsert_);
-  sqlite3_clear_bindings(upsert_);
-  if (rc != SQLITE_DONE) return fail("cannot write " + path_.string() + ": " + sqliteError(rc));
+  rc = exec("COMMIT");
+  if (rc != SQLITE_OK) return abandon("cannot write " + path_.string() + ": " + sqliteError(rc));
+  countWriteStep();
   return true;
 }
 
 bool SqliteKeyValueBackend::clearAll() {
+  if (!whyReadOnly_.empty()) return fail(whyReadOnly_);
+  if (access_ == Access::Read) return fail(path_.string() + " is open for reading only");
   if (db_ == nullptr) return false;
   const int rc = sqlite3_exec(db_, "DELETE FROM progress", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail("cannot write " + path_.string() + ": " + sqliteError(rc));

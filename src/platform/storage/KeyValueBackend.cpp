@@ -22,23 +22,19 @@ std::optional<std::vector<KeyValueEntry>> MemoryKeyValueBackend::load() {
   return out;
 }
 
-bool MemoryKeyValueBackend::write(std::string_view key, const StoredValue& value) {
-  if (failWrites_) {
-    lastError_ = "writing is switched off";
+bool MemoryKeyValueBackend::writeAll(const std::vector<KeyValueEntry>& entries) {
+  if (failWrites_ || !whyReadOnly_.empty()) {
+    lastError_ = whyReadOnly_.empty() ? "writing is switched off" : whyReadOnly_;
     return false;
   }
-  auto it = entries_.find(key);
-  if (it == entries_.end()) {
-    entries_.emplace(std::string(key), value);
-  } else {
-    it->second = value;
-  }
+  for (const auto& entry : entries) entries_.insert_or_assign(entry.key, entry.value);
+  ++commits_;
   return true;
 }
 
 bool MemoryKeyValueBackend::clearAll() {
-  if (failWrites_) {
-    lastError_ = "writing is switched off";
+  if (failWrites_ || !whyReadOnly_.empty()) {
+    lastError_ = whyReadOnly_.empty() ? "writing is switched off" : whyReadOnly_;
     return false;
   }
   entries_.clear();

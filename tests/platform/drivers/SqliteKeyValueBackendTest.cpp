@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/core/Log.h"
 #include "support/Process.h"
+#include "support/Unwritable.h"
 
 namespace fs = std::filesystem;
 using engine::KeyValueEntry;
@@ -19,6 +22,7 @@ using engine::LogCapture;
 using engine::LogLevel;
 using engine::SqliteKeyValueBackend;
 using engine::StoredValue;
+using Access = engine::SqliteKeyValueBackend::Access;
 
 namespace {
 
@@ -94,7 +98,7 @@ TEST_F(SqliteKeyValueBackendTest, EntriesSurviveReopeningAndAreCommittedAtOnce) 
     for (const auto& [key, value] : written) ASSERT_TRUE(first.write(key, value)) << key;
 
     // A second connection sees the writes while the first is still open: nothing is buffered.
-    SqliteKeyValueBackend second(path_);
+    SqliteKeyValueBackend second(path_, SqliteKeyValueBackend::Access::Read);
     auto seen = second.load();
     ASSERT_TRUE(seen.has_value()) << second.lastError();
     EXPECT_EQ(asMap(*seen), written);
@@ -121,7 +125,7 @@ TEST_F(SqliteKeyValueBackendTest, CreatesMissingFoldersAndClearsAll) {
   ASSERT_TRUE(backend.write("Mode", StoredValue::ofInt(2)));
   ASSERT_TRUE(backend.clearAll());
   ASSERT_TRUE(backend.write("TOUCH", StoredValue::ofInt(1)));
-  SqliteKeyValueBackend again(nested);
+  SqliteKeyValueBackend again(nested, SqliteKeyValueBackend::Access::Read);
   auto loaded = again.load();
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(asMap(*loaded), (std::map<std::string, StoredValue>{{"TOUCH", StoredValue::ofInt(1)}}));
@@ -268,7 +272,7 @@ TEST_F(SqliteKeyValueBackendTest, UnusablePathsFailWithoutTouchingAnything) {
 }
 
 TEST_F(SqliteKeyValueBackendTest, AWriteFailsWhileAnotherProcessHoldsTheLockAndWorksAfter) {
-  SqliteKeyValueBackend backend(path_, 20);
+  SqliteKeyValueBackend backend(path_, SqliteKeyValueBackend::Access::Edit, 20);
   ASSERT_TRUE(backend.write("TotalCoins", StoredValue::ofInt(100)));
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
@@ -293,7 +297,10 @@ TEST_F(SqliteKeyValueBackendTest, RowsEditedByHandAreSkippedAndKeptInTheFile) {
          "INSERT INTO progress VALUES('wholeReal','int',3.0);"
          "INSERT INTO progress VALUES('intAsFloat','float',7);"
          "INSERT INTO progress VALUES('hugeFloat','float',1e300);"
-         "INSERT INTO progress VALUES('blob','float',x'00');");
+         "INSERT INTO progress VALUES('blob','float',x'00');"
+         // Breaks the table's CHECK, which the file check reports: still only this row is bad.
+         "PRAGMA ignore_check_constraints=1;"
+         "INSERT INTO progress VALUES('badType','string',5);");
   LogCapture capture;
   SqliteKeyValueBackend backend(path_);
   auto loaded = backend.load();
@@ -303,11 +310,147 @@ TEST_F(SqliteKeyValueBackendTest, RowsEditedByHandAreSkippedAndKeptInTheFile) {
                                 {"wholeReal", StoredValue::ofInt(3)},
                                 {"intAsFloat", StoredValue::ofFloat(7.f)},
                             }));
-  for (const char* skipped : {"\"text\"", "\"tooBig\"", "\"half\"", "\"hugeFloat\"", "\"blob\""}) {
+  for (const char* skipped :
+       {"\"text\"", "\"tooBig\"", "\"half\"", "\"hugeFloat\"", "\"blob\"", "\"badType\""}) {
     EXPECT_EQ(capture.count(skipped), 1) << skipped;
   }
-  EXPECT_EQ(capture.lines().size(), 5u);
-  EXPECT_EQ(queryText(path_, "SELECT count(*) FROM progress"), "8");
+  EXPECT_EQ(capture.count("unknown type 'string'"), 1);
+  EXPECT_EQ(capture.lines().size(), 6u);
+  EXPECT_EQ(backend.movedAsideTo(), fs::path());
+  EXPECT_FALSE(fs::exists(dir_ / "progress.sqlite3.not-a-store-1"));
+  EXPECT_TRUE(backend.write("TotalCoins", StoredValue::ofInt(11)));
+  EXPECT_EQ(queryText(path_, "SELECT count(*) FROM progress"), "9");
 }
+
+TEST_F(SqliteKeyValueBackendTest, AGroupOfWritesIsSavedWholeOrNotAtAll) {
+  SqliteKeyValueBackend backend(path_);
+  ASSERT_TRUE(backend.write("TotalCoins", StoredValue::ofInt(1000)));
+  // The second entry fails after the first was written inside the transaction.
+  EXPECT_FALSE(backend.writeAll({{"TotalCoins", StoredValue::ofInt(1550)},
+                                 {"SliderLockedValue0", StoredValue::ofFloat(std::nanf(""))}}));
+  EXPECT_EQ(queryText(path_, "SELECT value FROM progress WHERE key='TotalCoins'"), "1000");
+  EXPECT_EQ(queryText(path_, "SELECT count(*) FROM progress"), "1");
+
+  ASSERT_TRUE(backend.writeAll({{"TotalCoins", StoredValue::ofInt(1550)},
+                                {"SliderLockedValue0", StoredValue::ofFloat(0.5f)},
+                                {"SelectedLvlCarrerMode1", StoredValue::ofInt(1)}}));
+  SqliteKeyValueBackend reader(path_, Access::Read);
+  auto loaded = reader.load();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(asMap(*loaded), (std::map<std::string, StoredValue>{
+                                {"SelectedLvlCarrerMode1", StoredValue::ofInt(1)},
+                                {"SliderLockedValue0", StoredValue::ofFloat(0.5f)},
+                                {"TotalCoins", StoredValue::ofInt(1550)}}));
+  EXPECT_FALSE(reader.write("TotalCoins", StoredValue::ofInt(1)));  // a reader only reads
+}
+
+TEST_F(SqliteKeyValueBackendTest, AGameHoldsTheStoreAndOthersOnlyRead) {
+  {
+    SqliteKeyValueBackend game(path_, Access::Play);
+    ASSERT_TRUE(game.isOpen()) << game.lastError();
+    EXPECT_TRUE(game.whyReadOnly().empty());
+    ASSERT_TRUE(game.write("TotalCoins", StoredValue::ofInt(1550)));
+
+    SqliteKeyValueBackend second(path_, Access::Play);
+    ASSERT_TRUE(second.isOpen()) << second.lastError();
+    EXPECT_TRUE(second.heldByAnother());
+    EXPECT_NE(second.whyReadOnly().find("another game is running on " + path_.string()),
+              std::string::npos)
+        << second.whyReadOnly();
+    auto seen = second.load();
+    ASSERT_TRUE(seen.has_value()) << second.lastError();
+    EXPECT_EQ(asMap(*seen).at("TotalCoins"), StoredValue::ofInt(1550));
+    EXPECT_FALSE(second.write("TotalCoins", StoredValue::ofInt(2100)));
+    EXPECT_FALSE(second.clearAll());
+
+    SqliteKeyValueBackend edit(path_, Access::Edit);
+    EXPECT_FALSE(edit.isOpen());
+    EXPECT_TRUE(edit.heldByAnother());
+    EXPECT_NE(edit.lastError().find("a game is running"), std::string::npos) << edit.lastError();
+    EXPECT_FALSE(edit.write("TotalCoins", StoredValue::ofInt(5)));
+
+    SqliteKeyValueBackend reader(path_, Access::Read);
+    auto read = reader.load();
+    ASSERT_TRUE(read.has_value()) << reader.lastError();
+    EXPECT_EQ(asMap(*read).at("TotalCoins"), StoredValue::ofInt(1550));
+    EXPECT_EQ(queryText(path_, "SELECT value FROM progress WHERE key='TotalCoins'"), "1550");
+  }
+  // Closing lets go of the hold.
+  SqliteKeyValueBackend edit(path_, Access::Edit);
+  ASSERT_TRUE(edit.isOpen()) << edit.lastError();
+  EXPECT_TRUE(edit.write("TotalCoins", StoredValue::ofInt(5)));
+}
+
+// Each case makes an existing store readable but not writable while it lives.
+struct UnwritableCase {
+  const char* name;
+  bool heldAgainstRoot;  // whether the way stops root too
+  std::shared_ptr<void> (*make)(const fs::path& dir, const fs::path& file);
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableStoreTest : public SqliteKeyValueBackendTest,
+                            public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableStoreTest, IsReadReadOnlyAndLeftAsItWas) {
+  if (!GetParam().heldAgainstRoot && ::geteuid() == 0) GTEST_SKIP() << "root writes regardless";
+  {
+    SqliteKeyValueBackend setup(path_);
+    ASSERT_TRUE(setup.writeAll({{"TotalCoins", StoredValue::ofInt(1000)},
+                                {"SliderLockedValue0", StoredValue::ofFloat(0.5f)}}));
+  }
+  const std::map<std::string, StoredValue> stored = {
+      {"SliderLockedValue0", StoredValue::ofFloat(0.5f)}, {"TotalCoins", StoredValue::ofInt(1000)}};
+  const std::string bytes = readFile(path_);
+
+  std::optional<std::vector<KeyValueEntry>> played, read;
+  bool playOpen = false, playWrote = true, editOpen = true, editWrote = true;
+  std::string why, editError;
+  {
+    auto unwritable = GetParam().make(dir_, path_);
+    {
+      SqliteKeyValueBackend game(path_, Access::Play);
+      playOpen = game.isOpen();
+      played = game.load();
+      playWrote = game.write("TotalCoins", StoredValue::ofInt(1550));
+      why = game.whyReadOnly();
+    }
+    SqliteKeyValueBackend edit(path_, Access::Edit);
+    editOpen = edit.isOpen();
+    editWrote = edit.write("TotalCoins", StoredValue::ofInt(5));
+    editError = edit.lastError();
+    SqliteKeyValueBackend reader(path_, Access::Read);
+    read = reader.load();
+  }
+  EXPECT_TRUE(playOpen);
+  ASSERT_TRUE(played.has_value());
+  EXPECT_EQ(asMap(*played), stored);
+  EXPECT_FALSE(playWrote);
+  EXPECT_NE(why.find(path_.string()), std::string::npos) << why;
+  EXPECT_FALSE(editOpen);
+  EXPECT_FALSE(editWrote);
+  EXPECT_FALSE(editError.empty());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(asMap(*read), stored);
+  EXPECT_EQ(readFile(path_), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sqlite, UnwritableStoreTest,
+    ::testing::Values(
+        UnwritableCase{"FullDisk", true,
+                       [](const fs::path&, const fs::path&) -> std::shared_ptr<void> {
+                         return std::make_shared<testsupport::NoFileGrowth>();
+                       }},
+        UnwritableCase{"ReadOnlyFolder", false,
+                       [](const fs::path& dir, const fs::path&) -> std::shared_ptr<void> {
+                         return std::make_shared<testsupport::NoWritePermission>(dir);
+                       }},
+        UnwritableCase{"ReadOnlyFile", false,
+                       [](const fs::path&, const fs::path& file) -> std::shared_ptr<void> {
+                         return std::make_shared<testsupport::NoWritePermission>(file);
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
