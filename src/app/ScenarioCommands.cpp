@@ -1,0 +1,292 @@
+// The commands a scenario script may use: input, time, expectations and dumps.
+#include "app/Scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "app/StoreDump.h"
+#include "content/GameplayChecks.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScriptedInput.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "progress/ProgressStore.h"
+
+namespace app {
+namespace {
+
+bool parseFloat(const std::string& s, float& v) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, v);
+  return ec == std::errc{} && p == e && std::isfinite(v);
+}
+
+bool parseInt(const std::string& s, long long& v) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, v);
+  return ec == std::errc{} && p == e;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string validateNumber(const ScenarioLine& l, size_t at, bool whole) {
+  if (l.words.size() <= at) return "";
+  const std::string& w = l.words[at];
+  if (whole) {
+    long long v;
+    if (!parseInt(w, v) || v < 0 || v > kMaxScriptFrames)
+      return "expects a whole number from 0 to " + std::to_string(kMaxScriptFrames) + ", got " +
+             quoted(w);
+  } else {
+    float v;
+    if (!parseFloat(w, v) || v < 0 || v > kMaxScriptSeconds)
+      return "expects a number of seconds from 0 to " +
+             std::to_string(static_cast<long long>(kMaxScriptSeconds)) + ", got " + quoted(w);
+  }
+  return "";
+}
+
+std::string validateTrueFalse(const ScenarioLine& l) {
+  return l.words[3] == "true" || l.words[3] == "false" ? std::string() : "expects true or false";
+}
+
+void dumpTree(std::ostream& out, const engine::Transform& t, int depth) {
+  const engine::GameObject& g = t.gameObject();
+  out << std::string(depth * 2, ' ') << g.name << (g.activeSelf() ? "" : " (inactive)");
+  if (auto* text = g.getComponent<engine::Text>()) out << " text=" << quoted(text->text);
+  out << "\n";
+  for (engine::Transform* c : t.children()) dumpTree(out, *c, depth + 1);
+}
+
+}  // namespace
+
+bool parseKeyCode(const std::string& word, int& code) {
+  long long v;
+  if (parseInt(word, v)) {
+    if (v < 0 || v >= engine::key::kCount) return false;
+    code = static_cast<int>(v);
+    return true;
+  }
+  code = engine::Input::keyCode(word);
+  return code >= 0;
+}
+
+ScenarioCommands& ScenarioCommands::instance() {
+  static ScenarioCommands c;
+  return c;
+}
+
+void ScenarioCommands::add(ScenarioCommand cmd) { commands_[cmd.name] = std::move(cmd); }
+
+const ScenarioCommand* ScenarioCommands::find(const std::vector<std::string>& words,
+                                              int& nameWords) const {
+  if (words.empty()) return nullptr;
+  if (words.size() >= 2) {
+    auto it = commands_.find(words[0] + " " + words[1]);
+    if (it != commands_.end()) {
+      nameWords = 2;
+      return &it->second;
+    }
+  }
+  auto it = commands_.find(words[0]);
+  if (it == commands_.end()) return nullptr;
+  nameWords = 1;
+  return &it->second;
+}
+
+std::vector<std::string> ScenarioCommands::usages() const {
+  std::vector<std::string> u;
+  for (auto& [n, c] : commands_) u.push_back(c.usage);
+  return u;
+}
+
+ScenarioCommands::ScenarioCommands() {
+  add({"seconds", 1, 1, "seconds S", [](ScenarioContext& c, const ScenarioLine& l) {
+         float s = 0;
+         parseFloat(l.words[1], s);
+         c.runFrames(std::llround(static_cast<double>(s) * c.fps));
+         return std::string();
+       },
+       [](const ScenarioLine& l) { return validateNumber(l, 1, false); }});
+  add({"frames", 1, 1, "frames N", [](ScenarioContext& c, const ScenarioLine& l) {
+         long long n = 0;
+         parseInt(l.words[1], n);
+         c.runFrames(n);
+         return std::string();
+       },
+       [](const ScenarioLine& l) { return validateNumber(l, 1, true); }});
+  auto keyValidate = [](const ScenarioLine& l) {
+    int code;
+    return parseKeyCode(l.words[2], code) ? std::string() : "unknown key " + quoted(l.words[2]);
+  };
+  add({"key down", 1, 1, "key down CODE", [](ScenarioContext& c, const ScenarioLine& l) {
+         int code = 0;
+         parseKeyCode(l.words[2], code);
+         engine::ScriptedInput(c.engine).keyDown(code);
+         return std::string();
+       },
+       keyValidate});
+  add({"key up", 1, 1, "key up CODE", [](ScenarioContext& c, const ScenarioLine& l) {
+         int code = 0;
+         parseKeyCode(l.words[2], code);
+         engine::ScriptedInput(c.engine).keyUp(code);
+         return std::string();
+       },
+       keyValidate});
+  add({"axis", 2, 2, "axis NAME VALUE",
+       [](ScenarioContext& c, const ScenarioLine& l) {
+         float v = 0;
+         parseFloat(l.words[2], v);
+         engine::ScriptedInput(c.engine).axis(l.words[1], v);
+         return std::string();
+       },
+       [](const ScenarioLine& l) {
+         float v;
+         return parseFloat(l.words[2], v) ? std::string() : "expects a number, got " + quoted(l.words[2]);
+       }});
+  add({"touch-move", 1, 1, "touch-move N",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         long long n = 0;
+         parseInt(l.words[1], n);
+         if (engine::ScriptedInput(c.engine).touchMove(static_cast<int>(n)) == 0)
+           return "no active look pad";
+         return "";
+       },
+       [](const ScenarioLine& l) -> std::string {
+         long long n = 0;
+         if (!parseInt(l.words[1], n) || n < 1 || n > engine::ScriptedInput::kMaxTouchMoves)
+           return "expects a count from 1 to " + std::to_string(engine::ScriptedInput::kMaxTouchMoves);
+         return "";
+       }});
+  add({"click", 1, 1, "click PATH", [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         engine::GameObject* g = c.engine.find(l.words[1]);
+         if (!g) return "no object at " + l.words[1];
+         auto* b = g->getComponent<engine::Button>();
+         if (!b) return l.words[1] + " is not a button";
+         if (!b->press()) {
+           c.out << "click " << l.words[1] << ": not pressed (inactive or not interactable)\n";
+         }
+         return "";
+       }, {}});
+  add({"expect store", 2, 2, "expect store KEY VALUE",
+       [](ScenarioContext&, const ScenarioLine& l) -> std::string {
+         const ProgressStore& st = ProgressStore::current();
+         const std::string& key = l.words[2];
+         std::string actual = storeValueText(st, key);
+         if (actual.empty()) return "expected " + l.words[3] + ", got no value";
+         float want, got;
+         if (actual == l.words[3] ||
+             (parseFloat(l.words[3], want) && parseFloat(actual, got) && std::fabs(want - got) < 1e-4f))
+           return "";
+         return "expected " + l.words[3] + ", got " + actual;
+       }, {}});
+  add({"expect active", 2, 2, "expect active PATH true|false",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         engine::GameObject* g = c.engine.find(l.words[2]);
+         bool actual = g && g->activeInHierarchy();
+         bool want = l.words[3] == "true";
+         if (actual == want) return "";
+         return std::string("expected ") + (want ? "true" : "false") + ", got " +
+                (g ? (actual ? "true" : "false") : "no object");
+       },
+validateTrueFalse});
+  add({"expect exists", 2, 2, "expect exists PATH true|false",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         bool actual = c.engine.find(l.words[2]) != nullptr;
+         bool want = l.words[3] == "true";
+         if (actual == want) return "";
+         return std::string("expected ") + (want ? "an object" : "no object") + " at " + l.words[2];
+       },
+validateTrueFalse});
+  add({"expect text", 2, -1, "expect text PATH TEXT",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         engine::GameObject* g = c.engine.find(l.words[2]);
+         if (!g) return "no object at " + l.words[2];
+         auto* t = g->getComponent<engine::Text>();
+         if (!t) return l.words[2] + " has no text";
+         if (t->text == l.words[3]) return "";
+         return "expected " + quoted(l.words[3]) + ", got " + quoted(t->text);
+       }, {}});
+  add({"expect log", 1, -1, "expect log TEXT",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         if (c.logLines)
+           for (const std::string& line : *c.logLines)
+             if (line.find(l.words[2]) != std::string::npos) return "";
+         return "expected a log line containing " + quoted(l.words[2]) + ", found none";
+       }, {}});
+  add({"expect score", 1, 1, "expect score N",
+       [](ScenarioContext&, const ScenarioLine& l) -> std::string {
+         const std::optional<int> score = content::levelScore();
+         if (!score) return "expected " + l.words[2] + ", got no player";
+         const std::string got = std::to_string(*score);
+         return got == l.words[2] ? "" : "expected " + l.words[2] + ", got " + got;
+       },
+       [](const ScenarioLine& l) { return validateNumber(l, 2, true); }});
+  add({"expect panel", 1, 1, "expect panel objective|pause|complete|fail|loading|none",
+       [](ScenarioContext&, const ScenarioLine& l) -> std::string {
+         const std::optional<std::string> shown = content::shownPanels();
+         if (!shown) return "expected " + l.words[2] + ", got no gameplay manager";
+         return *shown == l.words[2] ? "" : "expected " + l.words[2] + ", got " + *shown;
+       },
+       [](const ScenarioLine& l) -> std::string {
+         // One name, or several shown together joined by commas ("pause,loading").
+         std::istringstream parts(l.words[2]);
+         for (std::string part; std::getline(parts, part, ',');)
+           if (!content::isPanelName(part)) return "expects " + content::panelNames();
+         return "";
+       }});
+  add({"expect played", 1, 1, "expect played CLIP",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         if (c.engine.service<engine::AudioSystem>().recorder().wasPlayed(l.words[2])) return "";
+         return "expected " + quoted(l.words[2]) + " to have played, it did not";
+       }, {}});
+  add({"dump store", 0, 0, "dump store", [](ScenarioContext& c, const ScenarioLine&) {
+         c.out << storeJson(ProgressStore::current()) << "\n";
+         return std::string();
+       }, {}});
+  add({"dump tree", 0, 0, "dump tree", [](ScenarioContext& c, const ScenarioLine&) {
+         for (engine::Transform* r : c.engine.roots()) dumpTree(c.out, *r, 0);
+         return std::string();
+       }, {}});
+  // Pointer presses through the user interface's own pointer path, as a mouse or a finger
+  // makes them: down, one frame, up. Coordinates are on the 1280 x 720 reference canvas.
+  auto pressAt = [](ScenarioContext& c, int pointer, engine::Vec2 canvasPoint) {
+    auto& ui = c.engine.service<engine::UiSystem>();
+    const engine::Vec2 at = ui.toScreen(canvasPoint);
+    ui.pointerDown(pointer, at);
+    c.runFrames(1);
+    ui.pointerUp(pointer, at);
+  };
+  add({"mouse-click", 2, 2, "mouse-click X Y",
+       [pressAt](ScenarioContext& c, const ScenarioLine& l) {
+         float x = 0, y = 0;
+         parseFloat(l.words[1], x);
+         parseFloat(l.words[2], y);
+         pressAt(c, 0, {x, y});
+         return std::string();
+       },
+       [](const ScenarioLine& l) {
+         float v;
+         for (size_t i = 1; i <= 2; ++i)
+           if (!parseFloat(l.words[i], v)) return "expects canvas coordinates, got " + quoted(l.words[i]);
+         return std::string();
+       }});
+  add({"tap", 1, 1, "tap PATH", [pressAt](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         engine::GameObject* g = c.engine.find(l.words[1]);
+         if (!g) return "no object at " + l.words[1];
+         auto* w = g->getComponent<engine::Widget>();
+         if (!w) return l.words[1] + " has no widget to tap";
+         pressAt(c, 1, w->rect.center());
+         return "";
+       }, {}});
+}
+
+}  // namespace app
