@@ -1,6 +1,7 @@
 #pragma once
 // A tactical soldier's health. Hit boxes on the body pass damage here; the soldier dies once,
-// when health reaches zero or on instantDeath(), and then tells whoever listens.
+// when health reaches zero or on instantDeath(): it falls, its colliders go off, and then it
+// tells whoever listens.
 #include <string>
 
 #include "platform/anim/Animator.h"
@@ -46,6 +47,7 @@ class SoldierHealth : public Behaviour {
 
  private:
   void die();
+  void fallDown();
   bool dead_ = false;
 };
 

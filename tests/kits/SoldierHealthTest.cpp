@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "kits/HitBox.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/core/Engine.h"
 
 using namespace engine;
@@ -125,3 +127,25 @@ TEST_F(HitBoxTest, WithoutALinkNothingIsHurt) {
 }
 
 }  // namespace
+
+// A dead soldier must not soak up the shots meant for the one who spawns behind it.
+TEST(SoldierCorpseTest, FallsAndNoLongerStopsShots) {
+  Engine eng;
+  GameObject& soldier = eng.createObject("Soldier");
+  auto& health = soldier.addComponent<SoldierHealth>();
+  GameObject& body = eng.createObject("Body", &soldier.transform());
+  body.transform().setLocalPosition({0, 0.9f, 0});
+  body.addComponent<BoxCollider>().setSize({0.6f, 1.8f, 0.4f});
+  body.addComponent<HitBox>().health = &health;
+  eng.frame(1.f / 60);
+  const Vec3 gun{0, 1.2f, -10};
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast(gun, Vec3::forward(), hit, 50));
+  EXPECT_EQ(&hit.collider->gameObject(), &body);
+
+  body.getComponent<HitBox>()->damage(500, 1, Vec3::forward());
+  eng.frame(1.f / 60);
+  EXPECT_TRUE(health.isDead());
+  EXPECT_FALSE(Physics::raycast(gun, Vec3::forward(), hit, 50)) << "the corpse stops no shot";
+  EXPECT_NEAR(soldier.transform().up().y, 0, 1e-4f) << "the body lies on the ground";
+}
