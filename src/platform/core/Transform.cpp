@@ -48,10 +48,23 @@ Mat4 Transform::localToWorld() const {
 
 void Transform::setPosition(Vec3 p) {
   localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  touch();
 }
 
 void Transform::setRotation(Quat r) {
   localRotation_ = (parent_ ? parent_->rotation().inverse() * r : r).normalized();
+  touch();
+}
+
+void Transform::bumpWorld() {
+  worldSeen_ = false;
+  ++worldVersion_;
+  for (Transform* c : children_)
+    if (c->worldSeen_) c->bumpWorld();
+}
+
+void Transform::markWorldSeen() const {
+  for (const Transform* t = this; t && !t->worldSeen_; t = t->parent_) t->worldSeen_ = true;
 }
 
 void Transform::lookAt(Vec3 target, Vec3 worldUp) {
@@ -70,6 +83,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  touch();
   if (worldPositionStays) {
     setPosition(wp);
     setRotation(wr);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,11 +19,23 @@ class Transform final : public Component {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
-  void setLocalRotation(Quat r) { localRotation_ = r.normalized(); }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    touch();
+  }
+  void setLocalRotation(Quat r) {
+    localRotation_ = r.normalized();
+    touch();
+  }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    touch();
+  }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vec3 e) { localRotation_ = Quat::euler(e); }
+  void setLocalEulerAngles(Vec3 e) {
+    localRotation_ = Quat::euler(e);
+    touch();
+  }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -41,7 +54,10 @@ class Transform final : public Component {
     lookAt(target.position(), worldUp);
   }
   void translate(Vec3 d) { setPosition(position() + d); }
-  void rotate(Vec3 eulerDeg) { localRotation_ = (localRotation_ * Quat::euler(eulerDeg)).normalized(); }
+  void rotate(Vec3 eulerDeg) {
+    localRotation_ = (localRotation_ * Quat::euler(eulerDeg)).normalized();
+    touch();
+  }
 
   Vec3 transformPoint(Vec3 local) const;
   Vec3 inverseTransformPoint(Vec3 world) const;
@@ -63,6 +79,15 @@ class Transform final : public Component {
   Transform* root();
   bool isChildOf(const Transform& other) const;
 
+  // Change counters for caches of derived state (colliders, drawing): version() moves on every
+  // change of the local pose and on re-parenting; worldVersion() also when an ancestor's does.
+  // Both only ever grow; compare for equality with a value read earlier.
+  uint32_t version() const { return version_; }
+  uint32_t worldVersion() const {
+    if (!worldSeen_) markWorldSeen();
+    return worldVersion_;
+  }
+
  private:
   friend class GameObject;
   friend class Engine;
@@ -71,6 +96,19 @@ class Transform final : public Component {
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+
+  // A subtree's world versions move lazily: a change bumps only nodes whose world version was
+  // read since their last bump, and a read marks the node and its ancestors read. So an unread
+  // node has unread descendants, and setters stay O(1) amortised.
+  void touch() {
+    ++version_;
+    if (worldSeen_) bumpWorld();
+  }
+  void bumpWorld();
+  void markWorldSeen() const;
+  uint32_t version_ = 0;
+  mutable uint32_t worldVersion_ = 0;
+  mutable bool worldSeen_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/Engine.h"
 
 using namespace engine;
@@ -92,6 +94,79 @@ TEST_F(TransformTest, LookAtTurnsForwardToTheTarget) {
   g.transform().lookAt(Vec3{-3, 0, 0});
   EXPECT_TRUE(approx(g.transform().forward(), {-1, 0, 0}));
   EXPECT_TRUE(approx(g.transform().up(), {0, 1, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every way of changing a pose moves the local version; a parent's change moves the world
+// version of the whole subtree, every time, also after the subtree was read in between.
+TEST_F(TransformTest, ChangeCountersFollowEveryChange) {
+  GameObject& root = eng.createObject("root");
+  GameObject& mid = eng.createObject("mid", &root.transform());
+  GameObject& leaf = eng.createObject("leaf", &mid.transform());
+  GameObject& other = eng.createObject("other");
+  Transform& t = leaf.transform();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    Transform* changed;
+  };
+  const Case cases[] = {
+      {"setLocalPosition", [&] { t.setLocalPosition({1, 2, 3}); }, &t},
+      {"setLocalRotation", [&] { t.setLocalRotation(Quat::euler({0, 10, 0})); }, &t},
+      {"setLocalScale", [&] { t.setLocalScale({2, 2, 2}); }, &t},
+      {"setLocalEulerAngles", [&] { t.setLocalEulerAngles({0, 20, 0}); }, &t},
+      {"setPosition", [&] { t.setPosition({4, 5, 6}); }, &t},
+      {"setRotation", [&] { t.setRotation(Quat::euler({5, 0, 0})); }, &t},
+      {"translate", [&] { t.translate({1, 0, 0}); }, &t},
+      {"rotate", [&] { t.rotate({0, 5, 0}); }, &t},
+      {"lookAt", [&] { t.lookAt(Vec3{10, 0, 10}); }, &t},
+      {"parent moved", [&] { mid.transform().setLocalPosition({0, 1, 0}); }, &mid.transform()},
+      {"root moved", [&] { root.transform().setPosition({0, 0, 7}); }, &root.transform()},
+      {"grandparent moved again", [&] { root.transform().translate({1, 0, 0}); },
+       &root.transform()},
+      {"re-parented", [&] { t.setParent(&other.transform()); }, &t},
+      {"new parent moved", [&] { other.transform().setLocalScale({3, 1, 1}); },
+       &other.transform()},
+      {"back under mid", [&] { t.setParent(&mid.transform(), false); }, &t},
+  };
+  for (const Case& c : cases) {
+    const uint32_t local = c.changed->version();
+    const uint32_t world = t.worldVersion();
+    const uint32_t sibling = root.transform().worldVersion();
+    c.change();
+    EXPECT_NE(c.changed->version(), local) << c.name;
+    EXPECT_NE(t.worldVersion(), world) << c.name;
+    if (c.changed != &root.transform()) {
+      EXPECT_EQ(root.transform().worldVersion(), sibling) << c.name << ": root is not below it";
+    }
+    // Nothing changed since the read: the same values again.
+    EXPECT_EQ(t.worldVersion(), t.worldVersion()) << c.name;
+  }
+  const uint32_t v = t.version(), w = t.worldVersion();
+  (void)t.position();
+  t.setSiblingIndex(0);
+  EXPECT_EQ(t.version(), v);
+  EXPECT_EQ(t.worldVersion(), w);
+}
+
+// A change below must not move the versions of nodes above it, and an unread parent's change
+// still reaches a child that was read.
+TEST_F(TransformTest, WorldVersionReachesReadDescendantsThroughUnreadParents) {
+  GameObject& a = eng.createObject("a");
+  GameObject& b = eng.createObject("b", &a.transform());
+  GameObject& c = eng.createObject("c", &b.transform());
+  const uint32_t cv = c.transform().worldVersion();  // a and b never read directly
+  a.transform().setLocalPosition({1, 0, 0});
+  const uint32_t cv2 = c.transform().worldVersion();
+  EXPECT_NE(cv2, cv);
+  b.transform().setLocalPosition({0, 1, 0});
+  EXPECT_NE(c.transform().worldVersion(), cv2);
+  const uint32_t av = a.transform().worldVersion();
+  c.transform().setLocalPosition({0, 0, 1});
+  EXPECT_EQ(a.transform().worldVersion(), av);
 }
 
 }  // namespace

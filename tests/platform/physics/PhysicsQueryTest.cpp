@@ -442,3 +442,44 @@ TEST_F(PhysicsOverlapSphereTest, CompoundBodyFollowsItsPartsComingAndGoing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Static colliders are synced only when their transform or an ancestor changed: each way of
+// moving one must still reach the ray casts, also on the second and third move after a sync.
+TEST_F(PhysicsRaycastTest, MovedStaticColliderIsSyncedEveryTime) {
+  GameObject& root = object("root", {});
+  GameObject& mid = object("mid", {}, &root.transform());
+  BoxCollider& b = box("static", {0, 0, 5});
+  b.transform().setParent(&mid.transform());
+  GameObject& other = object("other", {0, 0, 0});
+  step(3);  // idle steps in between: nothing to re-check, nothing lost
+  struct Case {
+    const char* name;
+    std::function<void()> move;
+    Vec3 expectHitFrom;  // a ray along +z from here hits the box's near face at distance 4.5
+  };
+  const Case cases[] = {
+      {"own position", [&] { b.transform().setPosition({3, 0, 5}); }, {3, 0, 0}},
+      {"own again", [&] { b.transform().translate({1, 0, 0}); }, {4, 0, 0}},
+      {"parent", [&] { mid.transform().setLocalPosition({0, 2, 0}); }, {4, 2, 0}},
+      {"grandparent", [&] { root.transform().setPosition({0, 0, 10}); }, {4, 2, 10}},
+      {"grandparent again", [&] { root.transform().translate({-4, 0, 0}); }, {0, 2, 10}},
+      {"re-parented", [&] { b.transform().setParent(&other.transform(), false); }, {4, 0, 0}},
+      {"new parent", [&] { other.transform().setPosition({0, -3, 0}); }, {4, -3, 0}},
+  };
+  for (const Case& c : cases) {
+    const Vec3 before = b.transform().position();
+    c.move();
+    step();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(c.expectHitFrom, {0, 0, 1}, hit, 20)) << c.name;
+    EXPECT_EQ(hit.collider.get(), &b) << c.name;
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f) << c.name;
+    // The old place is empty now.
+    EXPECT_FALSE(Physics::raycast(before - Vec3{0, 0, 5}, {0, 0, 1}, 9)) << c.name;
+    step(2);
+  }
+}
+
+}  // namespace

@@ -75,8 +75,9 @@ class PhysicsFixture : public ::testing::Test {
     return e;
   }
 
-  Engine eng;
+  // Before the engine: its teardown may still report exits to the recorders.
   std::vector<std::string> events;
+  Engine eng;
 };
 
 }  // namespace physics_test

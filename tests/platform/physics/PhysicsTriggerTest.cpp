@@ -282,3 +282,73 @@ TEST_F(PhysicsCollisionTest, FallingBodyReportsOneCollisionEnter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kinematic movers crossing rows of static triggers, stepped by the engine: each crossing is one
+// enter and one exit on both sides, however the pairs are found.
+TEST_F(PhysicsTriggerTest, MoversCrossingTriggersEnterAndExitOnce) {
+  constexpr int kTriggers = 5, kMovers = 3;
+  int enters = 0, exits = 0;
+  class Count : public Behaviour {
+   public:
+    int* enters = nullptr;
+    int* exits = nullptr;
+    void onTriggerEnter(Collider&) override { ++*enters; }
+    void onTriggerExit(Collider&) override { ++*exits; }
+  };
+  for (int i = 0; i < kTriggers; ++i) {
+    BoxCollider& t = box("trigger" + std::to_string(i), {10.f * i, 0, 0}, {2, 2, 2});
+    t.setIsTrigger(true);
+    auto& c = t.gameObject().addComponent<Count>();
+    c.enters = &enters;
+    c.exits = &exits;
+  }
+  std::vector<Transform*> movers;
+  for (int m = 0; m < kMovers; ++m) {
+    GameObject& g = object("m" + std::to_string(m), {-5, 0, 0.3f * m});
+    g.addComponent<SphereCollider>().setRadius(0.25f);
+    g.addComponent<Rigidbody>().setIsKinematic(true);
+    movers.push_back(&g.transform());
+  }
+  // 0.1 m a step, far past the last trigger: 5 crossings for each mover.
+  for (int s = 0; s < 500; ++s) {
+    for (Transform* t : movers) t->translate({0.1f, 0, 0});
+    step();
+  }
+  EXPECT_EQ(enters, kTriggers * kMovers);
+  EXPECT_EQ(exits, kTriggers * kMovers);
+
+  // And back, now fast enough to skip far ahead of the broadphase's reach each step.
+  enters = exits = 0;
+  for (int s = 0; s < 50; ++s) {
+    for (Transform* t : movers) t->translate({-1.f, 0, 0});
+    step();
+  }
+  EXPECT_EQ(enters, kTriggers * kMovers);
+  EXPECT_EQ(exits, kTriggers * kMovers);
+}
+
+// A trigger moved by re-parenting (and then by its new parent) finds the bodies where it is now,
+// and leaves those it left.
+TEST_F(PhysicsTriggerTest, ReparentedTriggerFollowsItsNewParent) {
+  mover("a", {0, 0, 0}, kKinematic, false);
+  mover("b", {20, 0, 0}, kKinematic, false);
+  GameObject& carrier = object("carrier", {20, 0, 0});
+  GameObject& zone = object("zone", {0, 0, 0});
+  zone.addComponent<BoxCollider>().setIsTrigger(true);
+  record(zone);
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"a:enter:zone", "zone:enter:a"}));
+  // Keeps its local pose under the carrier: it lands on b.
+  zone.transform().setParent(&carrier.transform(), false);
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"a:exit:zone", "b:enter:zone", "zone:enter:b", "zone:exit:a"}));
+  carrier.transform().setPosition({0, 0, 0});
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"a:enter:zone", "b:exit:zone", "zone:enter:a", "zone:exit:b"}));
+  step(3);
+  EXPECT_TRUE(take().empty());
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// Trigger overlaps and solid contacts: found, diffed against the last step and delivered.
+#include "platform/physics/PhysicsWorldImpl.h"
+
+#include "platform/physics/Collision.h"
+
+namespace engine {
+
+int PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int index) const {
+  if (o->getUserIndex() == kTagCollider) return o->getUserIndex2();
+  if (o->getUserIndex() != kTagBody) return -1;
+  const BodyProxy& b = *bodies[o->getUserIndex2()];
+  if (b.direct) return b.parts[0];
+  return index >= 0 && index < static_cast<int>(b.parts.size()) ? b.parts[index] : -1;
+}
+
+const ColliderProxy* PhysicsWorld::Impl::ownProxy(const btCollisionObject* o) const {
+  return o->getUserIndex() == kTagCollider ? colliders[o->getUserIndex2()].get() : nullptr;
+}
+
+bool PhysicsWorld::Impl::triggerPair(const btCollisionObject* a, const btCollisionObject* b) {
+  const ColliderProxy* pa = ownProxy(a);
+  const ColliderProxy* pb = ownProxy(b);
+  if (!((pa && pa->trigger) || (pb && pb->trigger))) return false;
+  if ((pa && pa->q.type == ColliderShape::Mesh) || (pb && pb->q.type == ColliderShape::Mesh))
+    return false;
+  if (pa && pb) {
+    testTriggerPair(a->getUserIndex2(), b->getUserIndex2());
+  } else {
+    // A dynamic body: each of its parts against the trigger.
+    const btCollisionObject* body = pa ? b : a;
+    const int trigger = pa ? a->getUserIndex2() : b->getUserIndex2();
+    for (int part : bodies[body->getUserIndex2()]->parts) testTriggerPair(part, trigger);
+  }
+  return true;
+}
+
+void PhysicsWorld::Impl::testTriggerPair(int x, int y) {
+  const ColliderProxy& px = *colliders[x];
+  const ColliderProxy& py = *colliders[y];
+  if (!px.q.valid || !py.q.valid) return;
+  // Broadphase boxes reach ahead of movers, so most candidates fail this cheap test first.
+  const float reach = px.q.bound + py.q.bound;
+  if ((px.q.pos - py.q.pos).sqrLength() > reach * reach || !shapesOverlap(px.q, py.q)) return;
+  PairState s;
+  s.lo = std::min(x, y);
+  s.hi = std::max(x, y);
+  s.key = pairKey(s.lo, s.hi);
+  s.trigger = true;
+  s.minDist = 0;
+  s.point = (px.q.pos + py.q.pos) * 0.5f;
+  curr.push_back(s);
+}
+
+void PhysicsWorld::Impl::segmentOf(const QueryShape& q, Vec3& a, Vec3& b) {
+  const Vec3 ax = q.rot * axisVec(q.axis) * q.halfLen;
+  a = q.pos - ax;
+  b = q.pos + ax;
+}
+
+bool PhysicsWorld::Impl::shapesOverlap(const QueryShape& x, const QueryShape& y) {
+  const QueryShape& a = x.type <= y.type ? x : y;  // Box < Sphere < Capsule
+  const QueryShape& b = x.type <= y.type ? y : x;
+  if (b.type == ColliderShape::Sphere) return overlaps(a, b.pos, b.radius);
+  if (a.type == ColliderShape::Sphere) return overlaps(b, a.pos, a.radius);
+  if (a.type == ColliderShape::Box && b.type == ColliderShape::Box)
+    return geom::boxesOverlap(a.pos, a.rot, a.half, b.pos, b.rot, b.half);
+  Vec3 b0, b1;
+  segmentOf(b, b0, b1);
+  if (a.type == ColliderShape::Box)
+    return geom::capsuleBoxOverlap(b0, b1, b.radius, a.pos, a.rot, a.half);
+  Vec3 a0, a1;
+  segmentOf(a, a0, a1);
+  const float r = a.radius + b.radius;
+  return geom::sqDistSegmentSegment(a0, a1, b0, b1) <= r * r;
+}
+
+void PhysicsWorld::Impl::gatherContacts() {
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int np = m->getNumContacts();
+    if (np == 0) continue;
+    int best = 0;
+    for (int j = 1; j < np; ++j)
+      if (m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance()) best = j;
+    const btManifoldPoint& pt = m->getContactPoint(best);
+    const int a = colliderOf(m->getBody0(), pt.m_index0);
+    const int b = colliderOf(m->getBody1(), pt.m_index1);
+    if (a < 0 || b < 0 || a == b) continue;
+    PairState s;
+    s.lo = std::min(a, b);
+    s.hi = std::max(a, b);
+    s.key = pairKey(s.lo, s.hi);
+    s.trigger = colliders[a]->trigger || colliders[b]->trigger;
+    s.minDist = pt.getDistance();
+    s.point = (vec(pt.getPositionWorldOnA()) + vec(pt.getPositionWorldOnB())) * 0.5f;
+    const Vec3 nb = vec(pt.m_normalWorldOnB);  // from body 1 towards body 0
+    s.normalToLo = s.lo == a ? nb : -nb;
+    curr.push_back(s);
+  }
+  std::sort(curr.begin(), curr.end(), [](const PairState& x, const PairState& y) {
+    return x.key < y.key || (x.key == y.key && x.minDist < y.minDist);
+  });
+  curr.erase(std::unique(curr.begin(), curr.end(),
+                         [](const PairState& x, const PairState& y) { return x.key == y.key; }),
+             curr.end());
+}
+
+bool PhysicsWorld::Impl::touching(const PairState& s) {
+  return s.trigger ? s.minDist <= 0 : s.minDist <= kContactSlop;
+}
+
+void PhysicsWorld::Impl::pushEvent(EventType type, const PairState& s) {
+  ColliderProxy& lo = *colliders[s.lo];
+  ColliderProxy& hi = *colliders[s.hi];
+  events.push_back(
+      {type, s, lo.gen, hi.gen, Ref<Collider>(lo.collider), Ref<Collider>(hi.collider)});
+}
+
+void PhysicsWorld::Impl::diffPairs() {
+  events.clear();
+  next.clear();
+  size_t i = 0, j = 0;
+  while (i < prev.size() || j < curr.size()) {
+    if (j == curr.size() || (i < prev.size() && prev[i].key < curr[j].key)) {
+      if (prev[i].trigger) pushEvent(EventType::Exit, prev[i]);
+      ++i;
+    } else if (i == prev.size() || curr[j].key < prev[i].key) {
+      if (touching(curr[j]))
+        pushEvent(curr[j].trigger ? EventType::Enter : EventType::Collide, curr[j]);
+      ++j;
+    } else {
+      const PairState& was = prev[i];
+      const PairState& now = curr[j];
+      if (was.trigger != now.trigger) {
+        // One side turned trigger or back: a different kind of pair.
+        if (was.trigger) pushEvent(EventType::Exit, was);
+        if (touching(now)) pushEvent(now.trigger ? EventType::Enter : EventType::Collide, now);
+      } else if (!now.trigger || touching(now)) {
+        next.push_back(now);
+        next.back().bodyLo = was.bodyLo;
+        next.back().bodyHi = was.bodyHi;
+      } else {
+        pushEvent(EventType::Exit, was);
+      }
+      ++i;
+      ++j;
+    }
+  }
+  prev.swap(next);
+}
+
+bool PhysicsWorld::Impl::live(int id, uint32_t gen) const {
+  const ColliderProxy& p = *colliders[id];
+  return p.collider && p.gen == gen && p.kind != Kind::None;
+}
+
+GameObject* PhysicsWorld::Impl::bodyObjectOf(const Collider& c) const {
+  if (c.proxy_ < 0) return nullptr;
+  const ColliderProxy& p = *colliders[c.proxy_];
+  return p.body >= 0 && bodies[p.body]->rb ? &bodies[p.body]->rb->gameObject() : nullptr;
+}
+
+void PhysicsWorld::Impl::sendTrigger(Collider& self, GameObject* selfBody, Collider& other, bool enter) {
+  auto call = [&](Behaviour& b) {
+    if (enter)
+      b.onTriggerEnter(other);
+    else
+      b.onTriggerExit(other);
+  };
+  GameObject& g = self.gameObject();
+  sendTo(g, call);
+  if (selfBody && selfBody != &g) sendTo(*selfBody, call);
+}
+
+Vec3 PhysicsWorld::Impl::velocityOf(int id) const {
+  const ColliderProxy& p = *colliders[id];
+  if (p.kind == Kind::Part) return vec(bodies[p.body]->preVelocity);
+  if (p.kind == Kind::Kinematic) return vec(p.object->getLinearVelocity());
+  return {};
+}
+
+void PhysicsWorld::Impl::sendCollision(int selfId, int otherId, Vec3 point, Vec3 normalToSelf) {
+  Collider& self = *colliders[selfId]->collider;
+  Collider& other = *colliders[otherId]->collider;
+  Collision c;
+  c.collider = &other;
+  c.rigidbody = attachedRb(otherId);
+  c.thisCollider = &self;
+  c.point = point;
+  c.normal = normalToSelf;
+  c.relativeVelocity = velocityOf(otherId) - velocityOf(selfId);
+  auto call = [&](Behaviour& b) { b.onCollisionEnter(c); };
+  GameObject& g = self.gameObject();
+  sendTo(g, call);
+  Rigidbody* rb = attachedRb(selfId);
+  if (rb && &rb->gameObject() != &g) sendTo(rb->gameObject(), call);
+}
+
+Rigidbody* PhysicsWorld::Impl::attachedRb(int id) const {
+  const ColliderProxy& p = *colliders[id];
+  return p.body >= 0 ? bodies[p.body]->rb : nullptr;
+}
+
+void PhysicsWorld::Impl::deliverEvents() {
+  bool appended = false;
+  for (size_t k = 0; k < events.size(); ++k) {
+    const PairEvent e = events[k];
+    Collider* lo = e.lo.get();
+    Collider* hi = e.hi.get();
+    if (!lo || !hi) continue;
+    if (e.type == EventType::Exit) {
+      sendTrigger(*lo, e.pair.bodyLo.get(), *hi, false);
+      sendTrigger(*hi, e.pair.bodyHi.get(), *lo, false);
+      continue;
+    }
+    // Something earlier in this batch may have taken either side out of physics.
+    if (!live(e.pair.lo, e.genLo) || !live(e.pair.hi, e.genHi)) continue;
+    GameObject* bodyLo = bodyObjectOf(*lo);
+    GameObject* bodyHi = bodyObjectOf(*hi);
+    prev.push_back(e.pair);
+    prev.back().bodyLo = Ref<GameObject>(bodyLo);
+    prev.back().bodyHi = Ref<GameObject>(bodyHi);
+    appended = true;
+    if (e.type == EventType::Enter) {
+      sendTrigger(*lo, bodyLo, *hi, true);
+      if (live(e.pair.lo, e.genLo) && live(e.pair.hi, e.genHi))
+        sendTrigger(*hi, bodyHi, *lo, true);
+    } else {
+      sendCollision(e.pair.lo, e.pair.hi, e.pair.point, e.pair.normalToLo);
+      if (live(e.pair.lo, e.genLo) && live(e.pair.hi, e.genHi))
+        sendCollision(e.pair.hi, e.pair.lo, e.pair.point, -e.pair.normalToLo);
+    }
+  }
+  events.clear();
+  if (appended)
+    std::sort(prev.begin(), prev.end(),
+              [](const PairState& x, const PairState& y) { return x.key < y.key; });
+}
+
+void PhysicsWorld::Impl::deliverRemovals(size_t base) {
+  for (size_t k = base; k < removals.size(); ++k) {
+    const RemovalExit r = removals[k];
+    Collider* gone = r.gone.get();
+    Collider* other = r.other.get();
+    if (!gone || !other) continue;
+    sendTrigger(*other, r.otherBody.get(), *gone, false);
+    sendTrigger(*gone, r.goneBody.get(), *other, false);
+  }
+  removals.resize(base);
+}
+
+}  // namespace engine

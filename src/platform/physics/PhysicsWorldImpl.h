@@ -1,0 +1,508 @@
+#pragma once
+// Private to physics/: the state behind PhysicsWorld, shared by the files that implement it. Only
+// physics/*.cpp include this (it pulls in Bullet).
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Geometry.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+static_assert(sizeof(btScalar) == sizeof(float), "single-precision Bullet expected");
+static_assert(sizeof(engine::Vec3) == 3 * sizeof(float));
+
+namespace engine {
+
+namespace detail {
+// The triangle index over a mesh collider's own arrays (shared and never changed in place).
+struct MeshBvh {
+  btTriangleIndexVertexArray array;
+  btBvhTriangleMeshShape shape;
+  MeshBvh(const std::vector<Vec3>& v, const std::vector<int>& t)
+      : array(static_cast<int>(t.size() / 3), const_cast<int*>(t.data()), 3 * sizeof(int),
+              static_cast<int>(v.size()), const_cast<btScalar*>(&v.data()->x), sizeof(Vec3)),
+        shape(&array, true, true) {}
+};
+}  // namespace detail
+
+namespace physics_detail {
+
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kMinDim = 1e-4f;
+// Solid contacts count from this close; they last while the pair keeps contact points.
+constexpr float kContactSlop = 0.01f;
+
+// Who may touch whom: nothing between two static colliders, triggers with any body, solids only
+// where a dynamic body takes part.
+enum Group : int {
+  kStaticSolid = 1,
+  kStaticTrigger = 2,
+  kKinSolid = 4,
+  kKinTrigger = 8,
+  kDyn = 16
+};
+constexpr int maskFor(int g) {
+  switch (g) {
+    case kStaticSolid:
+      return kDyn | kKinTrigger;
+    case kStaticTrigger:
+      return kKinSolid | kKinTrigger | kDyn;
+    case kKinSolid:
+      return kStaticTrigger | kKinTrigger | kDyn;
+    default:
+      return kStaticSolid | kStaticTrigger | kKinSolid | kKinTrigger | kDyn;
+  }
+}
+
+constexpr int kTagCollider = 1, kTagBody = 2;
+
+// Static: no body. Kinematic: an object of its own that follows its transform (colliders of
+// kinematic bodies, and triggers and meshes of dynamic ones). Part: a child of a dynamic body.
+enum class Kind : uint8_t { None, Static, Kinematic, Part };
+
+inline btVector3 bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline btQuaternion bt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 vec(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline Quat quat(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+inline Vec3 absv(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+inline float comp(Vec3 v, int i) {
+  return i == 0 ? v.x : i == 1 ? v.y : v.z;
+}
+inline Vec3 axisVec(int i) {
+  return i == 0 ? Vec3{1, 0, 0} : i == 1 ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
+}
+inline bool isIdentity(const btTransform& t) {
+  const btQuaternion q = t.getRotation();
+  return t.getOrigin().length2() < 1e-12f && std::fabs(std::fabs(q.w()) - 1) < 1e-6f;
+}
+inline bool finite(Quat q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+
+// One transform of a part's chain up to its body, at its local version.
+struct Link {
+  const Transform* t;
+  uint32_t version;
+};
+
+inline void snapshot(std::vector<Link>& chain, const Transform* t, const Transform* stop) {
+  chain.clear();
+  for (; t && t != stop; t = t->parent()) chain.push_back({t, t->version()});
+}
+
+// True when no transform from t up to `stop` (exclusive) has changed or moved in the hierarchy.
+inline bool unchanged(const std::vector<Link>& chain, const Transform* t, const Transform* stop) {
+  for (const Link& l : chain) {
+    if (t != l.t || t->version() != l.version) return false;
+    t = t->parent();
+  }
+  return t == stop;
+}
+
+// World pose of a local point of t, t's world rotation and lossy scale, in one walk.
+inline void worldPose(const Transform& t, Vec3 local, Vec3& pos, Quat& rot, Vec3& scl) {
+  Vec3 p = local;
+  Quat r{};
+  Vec3 s{1, 1, 1};
+  for (const Transform* x = &t; x; x = x->parent()) {
+    const Vec3 ls = x->localScale();
+    const Quat lr = x->localRotation();
+    p = x->localPosition() + lr * scale(ls, p);
+    r = lr * r;
+    s = scale(ls, s);
+  }
+  pos = p;
+  rot = r.normalized();
+  scl = s;
+}
+
+inline Vec3 centerOf(const Collider& c) {
+  switch (c.shapeType()) {
+    case ColliderShape::Box:
+      return static_cast<const BoxCollider&>(c).center();
+    case ColliderShape::Sphere:
+      return static_cast<const SphereCollider&>(c).center();
+    case ColliderShape::Capsule:
+      return static_cast<const CapsuleCollider&>(c).center();
+    default:
+      return {};
+  }
+}
+
+// Shape storage reused in place, so size changes and slot reuse allocate nothing.
+struct ShapeStore {
+  static constexpr size_t kSize = std::max(
+      {sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape), sizeof(btCapsuleShapeX),
+       sizeof(btCapsuleShapeZ), sizeof(btScaledBvhTriangleMeshShape)});
+  alignas(16) unsigned char buf[kSize];
+  btCollisionShape* shape = nullptr;
+
+  ShapeStore() = default;
+  ShapeStore(const ShapeStore&) = delete;
+  ShapeStore& operator=(const ShapeStore&) = delete;
+  ~ShapeStore() { reset(); }
+  void reset() {
+    if (shape) shape->~btCollisionShape();
+    shape = nullptr;
+  }
+  template <class T, class... A>
+  T* make(A&&... a) {
+    reset();
+    T* t = ::new (static_cast<void*>(buf)) T(std::forward<A>(a)...);
+    shape = t;
+    return t;
+  }
+};
+
+// The collider as queries see it, in world space.
+struct QueryShape {
+  ColliderShape type = ColliderShape::Box;
+  Vec3 pos{};
+  Quat rot{};
+  Vec3 half{};        // box
+  float radius = 0;   // sphere, capsule
+  float halfLen = 0;  // capsule: half the distance between the cap centres
+  int axis = 1;
+  Vec3 scale{1, 1, 1};  // mesh
+  float bound = 0;      // bounding sphere radius about pos
+  const detail::MeshBvh* mesh = nullptr;
+  bool valid = false;
+};
+
+struct ColliderProxy {
+  Collider* collider = nullptr;
+  uint32_t gen = 0;
+  Kind kind = Kind::None;
+  Kind addedKind = Kind::None;
+  bool pending = false;
+  bool inWorld = false;  // taking part
+  bool added = false;    // in the Bullet world, taking part or parked
+  bool trigger = false;
+  bool warned = false;
+  int body = -1;
+  int childIndex = -1;
+  int livePos = -1;
+  int memberPos = -1;
+  const Transform* self = nullptr;
+  const Transform* stop = nullptr;  // parts: their body's transform
+  ShapeStore shape;
+  std::unique_ptr<btRigidBody> object;
+  // What the last sync saw: parts watch their chain up to the body (the body's own moves are its
+  // business); others watch their transform's world version.
+  std::vector<Link> chain;
+  uint32_t seen = 0;
+  Vec3 scale{};
+  btTransform childLocal = btTransform::getIdentity();
+  QueryShape q;
+};
+
+struct BodyProxy {
+  Rigidbody* rb = nullptr;
+  uint32_t gen = 0;
+  bool pending = false;
+  bool dirty = false;
+  bool built = false;
+  bool kinematic = false;
+  bool inWorld = false;  // taking part
+  bool added = false;    // in the Bullet world, taking part or parked
+  bool direct = false;   // one part at the body's origin: its shape is the body's shape
+  bool warned = false;
+  int livePos = -1;
+  const Transform* self = nullptr;
+  std::vector<int> members;  // attached colliders
+  std::vector<int> parts;    // compound children, in child order
+  btCompoundShape compound{false};
+  btEmptyShape empty;
+  std::unique_ptr<btRigidBody> body;
+  uint32_t seen = 0;  // the transform's world version at the last sync
+  Vec3 lossy{1, 1, 1};
+  btVector3 preVelocity{0, 0, 0};
+  btTransform written = btTransform::getIdentity();
+};
+
+struct PairState {
+  uint64_t key = 0;
+  int lo = -1, hi = -1;
+  bool trigger = false;
+  float minDist = 0;
+  Vec3 point{};
+  Vec3 normalToLo{};  // from hi towards lo
+  // The body objects that heard the enter, so the exit reaches them even if the body is gone.
+  Ref<GameObject> bodyLo, bodyHi;
+};
+
+enum class EventType : uint8_t { Exit, Enter, Collide };
+
+struct PairEvent {
+  EventType type;
+  PairState pair;
+  uint32_t genLo = 0, genHi = 0;
+  Ref<Collider> lo, hi;
+};
+
+struct RemovalExit {
+  Ref<Collider> gone, other;
+  Ref<GameObject> goneBody, otherBody;
+};
+
+inline void remember(ColliderProxy& p) {
+  if (p.kind == Kind::Part)
+    snapshot(p.chain, p.self, p.stop);
+  else
+    p.seen = p.self->worldVersion();
+}
+inline bool unmoved(const ColliderProxy& p) {
+  return p.kind == Kind::Part ? unchanged(p.chain, p.self, p.stop)
+                              : p.self->worldVersion() == p.seen;
+}
+
+inline uint64_t pairKey(int a, int b) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b);
+}
+
+template <class Fn>
+inline void sendTo(GameObject& g, Fn fn) {
+  if (!g.activeInHierarchy()) return;
+  for (size_t i = 0; i < g.components().size(); ++i) {
+    if (!g.activeInHierarchy()) return;
+    if (Behaviour* b = g.components()[i]->asBehaviour()) fn(*b);
+  }
+}
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+struct PhysicsWorld::Impl {
+  // Bullet allocations go through operator new so allocation counters see them; set before the
+  // first Bullet object exists.
+  static bool routeAllocations();
+
+  struct PairFilter : btOverlapFilterCallback {
+    Impl* w = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+      if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+          !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return false;
+      // Colliders of one body never meet each other.
+      const int ba = static_cast<btCollisionObject*>(a->m_clientObject)->getUserIndex3();
+      const int bb = static_cast<btCollisionObject*>(b->m_clientObject)->getUserIndex3();
+      return ba < 0 || ba != bb;
+    }
+  };
+
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    Impl* w = nullptr;
+  };
+
+  // Trigger pairs of convex shapes are settled by an exact overlap test at the poses the step
+  // starts from; only solid pairs (and meshes) need Bullet's contact manifolds.
+  static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                           const btDispatcherInfo& info);
+
+  explicit Impl(Engine& e);
+  ~Impl();
+
+  Engine& engine;
+  bool routed;
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  PairFilter filter;
+  Vec3 gravity{0, -9.81f, 0};
+
+  std::vector<std::unique_ptr<ColliderProxy>> colliders;
+  std::vector<int> freeColliders, liveColliders, pendingColliders;
+  std::vector<std::unique_ptr<BodyProxy>> bodies;
+  std::vector<int> freeBodies, liveBodies, pendingBodies, dirtyBodies;
+  bool anyPending = false;
+  std::vector<int> movedStatics;
+  std::vector<PairState> prev, curr, next;
+  std::vector<PairEvent> events;
+  std::vector<RemovalExit> removals;
+  std::vector<std::pair<const btDbvtNode*, float>> rayStack;
+  float stepDt = Time::kFixedDeltaTime;
+
+  // ------------------------------------------------------------ bookkeeping
+
+  // Queues a proxy once for the next flush.
+  void queueOnce(bool& flag, std::vector<int>& list, int id) {
+    if (flag) return;
+    flag = true;
+    list.push_back(id);
+    anyPending = true;
+  }
+  void markPending(int id) { queueOnce(colliders[id]->pending, pendingColliders, id); }
+  void markBodyPending(int id) { queueOnce(bodies[id]->pending, pendingBodies, id); }
+  void markDirty(int id) { queueOnce(bodies[id]->dirty, dirtyBodies, id); }
+
+  static void listRemove(std::vector<int>& list, int pos, auto&& setPos) {
+    const int last = list.back();
+    list[pos] = last;
+    setPos(last, pos);
+    list.pop_back();
+  }
+
+  int findBody(const Collider& c, PhysicsWorld* self) const;
+
+  void markSubtree(GameObject& g, PhysicsWorld* self);
+
+  // ------------------------------------------------------------ shapes and poses
+
+  detail::MeshBvh* meshOf(const Collider& c);
+
+  // Builds the Bullet shape and the query shape for a lossy scale.
+  void buildShape(ColliderProxy& p, Vec3 lossy);
+
+  bool colliderPose(ColliderProxy& p, Vec3& pos, Quat& rot, Vec3& scl);
+
+  void setQueryPose(ColliderProxy& p, Vec3 pos, Quat rot) {
+    p.q.pos = pos;
+    p.q.rot = rot;
+    p.q.valid = true;
+  }
+
+  void setPartQueryPose(ColliderProxy& p, const btTransform& bodyTr);
+
+  int groupOf(const ColliderProxy& p) const;
+
+  // ------------------------------------------------------------ build and tear down
+
+  // Objects that leave physics stay in the Bullet world, switched off, so that bringing them back
+  // (pooled objects, above all) allocates nothing. Scene loads clear out the unused ones.
+  void park(btRigidBody& o);
+
+  // Back in with new filters; its shape may have changed, so its old pairs go.
+  void unpark(btRigidBody& o, int group, int mask);
+
+  void releaseParked();
+
+  void detach(int id);
+
+  void addOwnObject(int id, const btTransform& tr);
+
+  void buildCollider(int id, PhysicsWorld* self);
+
+  void buildBody(int bid);
+
+  // Puts a dynamic body's parts into its compound and the body into the world.
+  void rebuildBody(int bid);
+
+  void flush(PhysicsWorld* self);
+
+  // ------------------------------------------------------------ transform sync
+
+  void syncCollider(int id, bool inStep);
+
+  void syncBody(int bid, bool inStep);
+
+  void syncAll(bool inStep, PhysicsWorld* self);
+
+  void writeBack();
+
+  // ------------------------------------------------------------ contacts and events
+
+  int colliderOf(const btCollisionObject* o, int index) const;
+
+  const ColliderProxy* ownProxy(const btCollisionObject* o) const;
+
+  // True when the pair is a trigger pair settled here (recorded in curr when overlapping).
+  bool triggerPair(const btCollisionObject* a, const btCollisionObject* b);
+
+  void testTriggerPair(int x, int y);
+
+  static void segmentOf(const QueryShape& q, Vec3& a, Vec3& b);
+
+  // Convex shapes only.
+  static bool shapesOverlap(const QueryShape& x, const QueryShape& y);
+
+  void gatherContacts();
+
+  static bool touching(const PairState& s);
+
+  void pushEvent(EventType type, const PairState& s);
+
+  void diffPairs();
+
+  bool live(int id, uint32_t gen) const;
+
+  GameObject* bodyObjectOf(const Collider& c) const;
+
+  static void sendTrigger(Collider& self, GameObject* selfBody, Collider& other, bool enter);
+
+  Vec3 velocityOf(int id) const;
+
+  void sendCollision(int selfId, int otherId, Vec3 point, Vec3 normalToSelf);
+
+  Rigidbody* attachedRb(int id) const;
+
+  void deliverEvents();
+
+  void deliverRemovals(size_t base);
+
+  // ------------------------------------------------------------ queries
+
+  float rayLength(Vec3 origin, float maxDistance, float pad) const;
+
+  struct TriangleRay;
+
+  struct TriangleOverlap;
+
+  static bool usableScale(Vec3 s);
+  static void unscaledBox(Vec3 lo, Vec3 hi, Vec3 s, btVector3& mn, btVector3& mx);
+
+  static bool meshOverlap(const QueryShape& q, Vec3 center, float r);
+
+  // One collider against a ray (r == 0) or a swept sphere; o is already moved up near it.
+  static bool castShape(const QueryShape& q, Vec3 o, Vec3 d, float r, float maxT, geom::Hit& h,
+                        Vec3& point, int& tri);
+
+  struct CastCallback;
+
+  // Distance at which the ray enters a node's box grown by pad, if it does before maxT.
+  static bool enterBox(const btDbvtVolume& v, Vec3 o, Vec3 d, Vec3 inv, float pad, float maxT,
+                       float& tEnter);
+
+  // Both broadphase trees, nearer boxes first, skipping boxes beyond the best hit so far (the
+  // stock ray walk visits everything along the whole ray).
+  void traverse(CastCallback& cb);
+
+  bool cast(Vec3 origin, Vec3 direction, float radius, RaycastHit* out, float maxDistance,
+            LayerMask mask);
+
+  static bool overlaps(const QueryShape& q, Vec3 c, float r);
+
+  struct OverlapCallback;
+
+  int overlap(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask);
+};
+
+}  // namespace engine

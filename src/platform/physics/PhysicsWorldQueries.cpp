@@ -1,0 +1,323 @@
+// Ray casts, sphere casts and sphere overlaps over the broadphase trees.
+#include "platform/physics/PhysicsWorldImpl.h"
+
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+
+namespace engine {
+
+float PhysicsWorld::Impl::rayLength(Vec3 origin, float maxDistance, float pad) const {
+  btVector3 mn, mx;
+  broadphase.getBroadphaseAabb(mn, mx);
+  const Vec3 lo = vec(mn), hi = vec(mx);
+  const Vec3 far{std::max(std::fabs(origin.x - lo.x), std::fabs(origin.x - hi.x)),
+                 std::max(std::fabs(origin.y - lo.y), std::fabs(origin.y - hi.y)),
+                 std::max(std::fabs(origin.z - lo.z), std::fabs(origin.z - hi.z))};
+  return std::min(maxDistance, far.length() + pad + 1.f);
+}
+
+struct PhysicsWorld::Impl::TriangleRay : btTriangleCallback {
+  Vec3 o, d, s;
+  float best;
+  Vec3 normal{};
+  int tri = -1;
+  float radius = 0;  // > 0: a swept sphere
+  void processTriangle(btVector3* v, int, int index) override {
+    const Vec3 a = scale(vec(v[0]), s), b = scale(vec(v[1]), s), c = scale(vec(v[2]), s);
+    geom::Hit h;
+    const bool hit = radius > 0 ? geom::sweepSphereTriangle(o, radius, d, best, a, b, c, h)
+                                : geom::rayTriangle(o, d, best, a, b, c, h);
+    if (hit && h.t <= best) {
+      best = h.t;
+      normal = h.normal;
+      tri = index;
+    }
+  }
+};
+
+struct PhysicsWorld::Impl::TriangleOverlap : btTriangleCallback {
+  Vec3 c, s;
+  float r2;
+  bool found = false;
+  void processTriangle(btVector3* v, int, int) override {
+    if (found) return;
+    const Vec3 a = scale(vec(v[0]), s), b = scale(vec(v[1]), s), t = scale(vec(v[2]), s);
+    if ((geom::closestOnTriangle(c, a, b, t) - c).sqrLength() <= r2) found = true;
+  }
+};
+
+bool PhysicsWorld::Impl::usableScale(Vec3 s) {
+  return std::fabs(s.x) > 1e-8f && std::fabs(s.y) > 1e-8f && std::fabs(s.z) > 1e-8f;
+}
+
+void PhysicsWorld::Impl::unscaledBox(Vec3 lo, Vec3 hi, Vec3 s, btVector3& mn, btVector3& mx) {
+  const Vec3 a{lo.x / s.x, lo.y / s.y, lo.z / s.z}, b{hi.x / s.x, hi.y / s.y, hi.z / s.z};
+  mn = btVector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+  mx = btVector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+}
+
+bool PhysicsWorld::Impl::meshOverlap(const QueryShape& q, Vec3 center, float r) {
+  if (!usableScale(q.scale)) return false;
+  TriangleOverlap cb;
+  cb.c = q.rot.inverse() * (center - q.pos);
+  cb.s = q.scale;
+  cb.r2 = r * r;
+  btVector3 mn, mx;
+  unscaledBox(cb.c - Vec3{r, r, r}, cb.c + Vec3{r, r, r}, q.scale, mn, mx);
+  q.mesh->shape.processAllTriangles(&cb, mn, mx);
+  return cb.found;
+}
+
+bool PhysicsWorld::Impl::castShape(const QueryShape& q, Vec3 o, Vec3 d, float r, float maxT, geom::Hit& h,
+                      Vec3& point, int& tri) {
+  tri = -1;
+  switch (q.type) {
+    case ColliderShape::Box:
+      if (r > 0) return geom::sweepSphereBox(o, r, d, maxT, q.pos, q.rot, q.half, h, point);
+      if (!geom::rayBox(o, d, maxT, q.pos, q.rot, q.half, h)) return false;
+      point = o + d * h.t;
+      return true;
+    case ColliderShape::Sphere:
+      if (!geom::raySphere(o, d, maxT, q.pos, q.radius + r, h)) return false;
+      point = o + d * h.t - h.normal * r;
+      return true;
+    case ColliderShape::Capsule: {
+      const Vec3 ax = q.rot * axisVec(q.axis) * q.halfLen;
+      if (!geom::rayCapsule(o, d, maxT, q.pos - ax, q.pos + ax, q.radius + r, h)) return false;
+      point = o + d * h.t - h.normal * r;
+      return true;
+    }
+    case ColliderShape::Mesh: {
+      if (!usableScale(q.scale)) return false;
+      if (r > 0 && meshOverlap(q, o, r)) return false;
+      const Quat inv = q.rot.inverse();
+      TriangleRay cb;
+      cb.o = inv * (o - q.pos);
+      cb.d = inv * d;
+      cb.s = q.scale;
+      cb.best = maxT;
+      cb.radius = r;
+      const Vec3 end = cb.o + cb.d * maxT;
+      const btVector3 from(cb.o.x / q.scale.x, cb.o.y / q.scale.y, cb.o.z / q.scale.z);
+      const btVector3 to(end.x / q.scale.x, end.y / q.scale.y, end.z / q.scale.z);
+      if (r > 0) {
+        btVector3 mn, mx;
+        unscaledBox(Vec3{-r, -r, -r}, Vec3{r, r, r}, q.scale, mn, mx);
+        const_cast<detail::MeshBvh*>(q.mesh)->shape.performConvexcast(&cb, from, to, mn, mx);
+      } else {
+        const_cast<detail::MeshBvh*>(q.mesh)->shape.performRaycast(&cb, from, to);
+      }
+      if (cb.tri < 0) return false;
+      h.t = cb.best;
+      h.normal = q.rot * cb.normal;
+      point = o + d * h.t - h.normal * r;
+      tri = cb.tri;
+      return true;
+    }
+  }
+  return false;
+}
+
+struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
+  const Impl* w = nullptr;
+  Vec3 o, d;
+  float radius = 0;
+  float best = 0;
+  LayerMask mask = 0;
+  int hit = -1;
+  int tri = -1;
+  Vec3 normal{}, point{};
+
+  void test(int id) {
+    const ColliderProxy& p = *w->colliders[id];
+    if (!p.q.valid || !(Physics::layerBit(p.collider->gameObject().layer) & mask)) return;
+    const QueryShape& q = p.q;
+    // Start near the shape: keeps far rays precise and skips shapes beyond the best hit.
+    const float t0 = std::max(0.f, dot(q.pos - o, d) - q.bound - radius - 1.f);
+    if (t0 >= best) return;
+    geom::Hit h;
+    Vec3 pt;
+    int tr;
+    if (!castShape(q, o + d * t0, d, radius, best - t0, h, pt, tr)) return;
+    if (t0 + h.t >= best && hit >= 0) return;
+    best = t0 + h.t;
+    hit = id;
+    normal = h.normal;
+    point = pt;
+    tri = tr;
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kTagCollider) {
+      if (w->colliders[o->getUserIndex2()]->inWorld) test(o->getUserIndex2());  // not parked
+    } else if (o->getUserIndex() == kTagBody) {
+      if (w->bodies[o->getUserIndex2()]->inWorld)
+        for (int id : w->bodies[o->getUserIndex2()]->parts) test(id);
+    }
+    return true;
+  }
+};
+
+bool PhysicsWorld::Impl::enterBox(const btDbvtVolume& v, Vec3 o, Vec3 d, Vec3 inv, float pad, float maxT,
+                     float& tEnter) {
+  float t0 = 0, t1 = maxT;
+  for (int i = 0; i < 3; ++i) {
+    const float lo = v.Mins()[i] - pad, hi = v.Maxs()[i] + pad, oi = comp(o, i);
+    if (comp(d, i) == 0) {
+      if (oi < lo || oi > hi) return false;
+      continue;
+    }
+    float a = (lo - oi) * comp(inv, i), b = (hi - oi) * comp(inv, i);
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  tEnter = t0;
+  return true;
+}
+
+void PhysicsWorld::Impl::traverse(CastCallback& cb) {
+  const Vec3 o = cb.o, d = cb.d;
+  const Vec3 inv{d.x != 0 ? 1 / d.x : 0, d.y != 0 ? 1 / d.y : 0, d.z != 0 ? 1 / d.z : 0};
+  const float pad = cb.radius;
+  rayStack.clear();
+  for (const btDbvt& set : broadphase.m_sets) {
+    float t;
+    if (set.m_root && enterBox(set.m_root->volume, o, d, inv, pad, cb.best, t))
+      rayStack.push_back({set.m_root, t});
+  }
+  while (!rayStack.empty()) {
+    const auto [n, t] = rayStack.back();
+    rayStack.pop_back();
+    if (t > cb.best) continue;
+    if (n->isleaf()) {
+      cb.process(static_cast<const btBroadphaseProxy*>(n->data));
+      continue;
+    }
+    float ta = 0, tb = 0;
+    const bool ha = enterBox(n->childs[0]->volume, o, d, inv, pad, cb.best, ta);
+    const bool hb = enterBox(n->childs[1]->volume, o, d, inv, pad, cb.best, tb);
+    if (ha && hb) {
+      const bool aFirst = ta <= tb;
+      rayStack.push_back(aFirst ? std::pair{n->childs[1], tb} : std::pair{n->childs[0], ta});
+      rayStack.push_back(aFirst ? std::pair{n->childs[0], ta} : std::pair{n->childs[1], tb});
+    } else if (ha) {
+      rayStack.push_back({n->childs[0], ta});
+    } else if (hb) {
+      rayStack.push_back({n->childs[1], tb});
+    }
+  }
+}
+
+bool PhysicsWorld::Impl::cast(Vec3 origin, Vec3 direction, float radius, RaycastHit* out, float maxDistance,
+          LayerMask mask) {
+  if (!origin.isFinite() || !direction.isFinite() || !(radius >= 0) || !std::isfinite(radius))
+    return false;
+  const float len = direction.length();
+  if (!(len > 0) || !std::isfinite(len) || !(maxDistance > 0)) return false;
+  if (liveColliders.empty()) return false;
+  const Vec3 d = direction / len;
+  const float reach = rayLength(origin, maxDistance, radius);
+  CastCallback cb;
+  cb.w = this;
+  cb.o = origin;
+  cb.d = d;
+  cb.radius = radius;
+  cb.best = reach;
+  cb.mask = mask;
+  const btVector3 from = bt(origin), to = bt(origin + d * reach);
+  for (int i = 0; i < 3; ++i) {
+    const float di = comp(d, i);
+    cb.m_rayDirectionInverse[i] = di == 0 ? BT_LARGE_FLOAT : 1.f / di;
+    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
+  }
+  cb.m_lambda_max = reach;
+  (void)from;
+  (void)to;
+  traverse(cb);
+  if (cb.hit < 0) return false;
+  if (out) {
+    out->point = cb.point;
+    out->normal = cb.normal;
+    out->distance = cb.best;
+    out->collider = Ref<Collider>(colliders[cb.hit]->collider);
+    out->triangleIndex = cb.tri;
+  }
+  return true;
+}
+
+bool PhysicsWorld::Impl::overlaps(const QueryShape& q, Vec3 c, float r) {
+  switch (q.type) {
+    case ColliderShape::Box:
+      return (geom::closestOnBox(c, q.pos, q.rot, q.half) - c).sqrLength() <= r * r;
+    case ColliderShape::Sphere: {
+      const float rr = r + q.radius;
+      return (c - q.pos).sqrLength() <= rr * rr;
+    }
+    case ColliderShape::Capsule: {
+      const Vec3 ax = q.rot * axisVec(q.axis) * q.halfLen;
+      const float rr = r + q.radius;
+      return (geom::closestOnSegment(c, q.pos - ax, q.pos + ax) - c).sqrLength() <= rr * rr;
+    }
+    case ColliderShape::Mesh:
+      return meshOverlap(q, c, r);
+  }
+  return false;
+}
+
+struct PhysicsWorld::Impl::OverlapCallback : btBroadphaseAabbCallback {
+  const Impl* w = nullptr;
+  Vec3 c;
+  float r = 0;
+  LayerMask mask = 0;
+  std::vector<Collider*>* out = nullptr;
+  void test(int id) {
+    const ColliderProxy& p = *w->colliders[id];
+    if (!p.q.valid || !(Physics::layerBit(p.collider->gameObject().layer) & mask)) return;
+    if (overlaps(p.q, c, r)) out->push_back(p.collider);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kTagCollider) {
+      if (w->colliders[o->getUserIndex2()]->inWorld) test(o->getUserIndex2());  // not parked
+    } else if (o->getUserIndex() == kTagBody) {
+      if (w->bodies[o->getUserIndex2()]->inWorld)
+        for (int id : w->bodies[o->getUserIndex2()]->parts) test(id);
+    }
+    return true;
+  }
+};
+
+int PhysicsWorld::Impl::overlap(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask) {
+  out.clear();
+  if (!center.isFinite() || !(radius >= 0) || !std::isfinite(radius)) return 0;
+  OverlapCallback cb;
+  cb.w = this;
+  cb.c = center;
+  cb.r = radius;
+  cb.mask = mask;
+  cb.out = &out;
+  const btVector3 pad(radius, radius, radius);
+  broadphase.aabbTest(bt(center) - pad, bt(center) + pad, cb);
+  return static_cast<int>(out.size());
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance,
+                           LayerMask mask) {
+  impl_->flush(this);
+  return impl_->cast(origin, direction, 0, hit, maxDistance, mask);
+}
+
+bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit* hit,
+                              float maxDistance, LayerMask mask) {
+  impl_->flush(this);
+  return impl_->cast(origin, direction, radius, hit, maxDistance, mask);
+}
+
+int PhysicsWorld::overlapSphere(Vec3 center, float radius, std::vector<Collider*>& results,
+                                LayerMask mask) {
+  impl_->flush(this);
+  return impl_->overlap(center, radius, results, mask);
+}
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+// Transforms to the simulation before a step, dynamic bodies back to their transforms after.
+#include "platform/physics/PhysicsWorldImpl.h"
+
+namespace engine {
+
+void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
+  ColliderProxy& p = *colliders[id];
+  Vec3 pos, s;
+  Quat rot;
+  remember(p);
+  if (!colliderPose(p, pos, rot, s)) return;
+  const bool rescaled = !(s == p.scale);
+  if (rescaled) buildShape(p, s);
+  const btTransform tr(bt(rot), bt(pos));
+  switch (p.kind) {
+    case Kind::Static: {
+      btRigidBody& o = *p.object;
+      o.setWorldTransform(tr);
+      o.setInterpolationWorldTransform(tr);
+      world.updateSingleAabb(&o);
+      // Awake for one step so that sleeping bodies it moved onto are tested against it.
+      if (inStep && o.getActivationState() == ISLAND_SLEEPING) {
+        o.forceActivationState(ACTIVE_TAG);
+        movedStatics.push_back(id);
+      }
+      break;
+    }
+    case Kind::Kinematic: {
+      btRigidBody& o = *p.object;
+      o.setWorldTransform(tr);
+      o.activate(true);
+      if (!inStep || rescaled) world.updateSingleAabb(&o);
+      break;
+    }
+    case Kind::Part: {
+      BodyProxy& b = *bodies[p.body];
+      if (rescaled || b.direct) {
+        markDirty(p.body);
+        break;
+      }
+      p.childLocal = b.body->getWorldTransform().inverse() * tr;
+      b.compound.updateChildTransform(p.childIndex, p.childLocal, true);
+      b.body->activate(true);
+      world.updateSingleAabb(b.body.get());
+      break;
+    }
+    case Kind::None:
+      return;
+  }
+  setQueryPose(p, pos, rot);
+}
+
+void PhysicsWorld::Impl::syncBody(int bid, bool inStep) {
+  BodyProxy& b = *bodies[bid];
+  if (!b.inWorld) return;
+  if (b.self->worldVersion() != b.seen) {
+    Vec3 pos, s;
+    Quat rot;
+    worldPose(*b.self, {}, pos, rot, s);
+    b.seen = b.self->worldVersion();
+    if (!(s == b.lossy)) {
+      // Every part changes size with the body.
+      for (int m : b.members) markPending(m);
+      markDirty(bid);
+      return;
+    }
+    if (pos.isFinite() && finite(rot)) {
+      const btTransform tr(bt(rot), bt(pos));
+      b.body->setCenterOfMassTransform(tr);
+      b.body->activate(true);
+      world.updateSingleAabb(b.body.get());
+      b.written = tr;
+      for (int m : b.parts) setPartQueryPose(*colliders[m], tr);
+    }
+  }
+  if (inStep) {
+    Rigidbody& rb = *b.rb;
+    if (!(rb.pendingForce_ == Vec3{})) {
+      btVector3 v = b.body->getLinearVelocity() + bt(rb.pendingForce_ * (stepDt / rb.mass()));
+      b.body->setLinearVelocity(v);
+      b.body->activate(true);
+      rb.pendingForce_ = {};
+    }
+    b.preVelocity = b.body->getLinearVelocity();
+  }
+}
+
+void PhysicsWorld::Impl::syncAll(bool inStep, PhysicsWorld* self) {
+  flush(self);
+  for (int bid : liveBodies) syncBody(bid, inStep);
+  flush(self);
+  for (int id : liveColliders) {
+    ColliderProxy& p = *colliders[id];
+    if (p.kind == Kind::None || unmoved(p)) continue;
+    syncCollider(id, inStep);
+  }
+  flush(self);
+}
+
+void PhysicsWorld::Impl::writeBack() {
+  for (int bid : liveBodies) {
+    BodyProxy& b = *bodies[bid];
+    if (!b.inWorld) continue;
+    btRigidBody& body = *b.body;
+    Rigidbody& rb = *b.rb;
+    rb.velocity_ = vec(body.getLinearVelocity());
+    rb.angularVelocity_ = vec(body.getAngularVelocity());
+    const btTransform& tr = body.getWorldTransform();
+    if (tr == b.written) continue;
+    b.written = tr;
+    Transform& t = rb.transform();
+    t.setPosition(vec(tr.getOrigin()));
+    t.setRotation(quat(tr.getRotation()));
+    b.seen = b.self->worldVersion();
+    world.updateSingleAabb(&body);
+    for (int m : b.parts) setPartQueryPose(*colliders[m], tr);
+    // Triggers riding on the body follow it now, so queries see them where it is.
+    for (int m : b.members) {
+      ColliderProxy& p = *colliders[m];
+      if (p.kind == Kind::Kinematic && !unmoved(p))
+        syncCollider(m, false);
+    }
+  }
+}
+
+}  // namespace engine
