@@ -5,7 +5,11 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Geometry.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace engine {
 
@@ -28,18 +32,108 @@ float CharacterMotor::sphereHeight(int sphere) const {
   return radius + (n > 1 ? span * static_cast<float>(sphere) / static_cast<float>(n - 1) : 0.f);
 }
 
-bool CharacterMotor::ignored(const RaycastHit& hit) const {
-  const Collider* c = hit.collider.get();
+bool CharacterMotor::ignored(const Collider* c) const {
   if (!c || c->isTrigger()) return true;
   return self && c->transform().isChildOf(*self);
 }
 
+namespace {
+Vec3 absv(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+float comp(Vec3 v, int i) {
+  return i == 0 ? v.x : i == 1 ? v.y : v.z;
+}
+Vec3 axisVec(int i) {
+  return i == 0 ? Vec3{1, 0, 0} : i == 1 ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
+}
+constexpr float kMinDim = 1e-4f;
+}  // namespace
+
+void CharacterMotor::gather(Vec3 feet, float reach) const {
+  gathered_ = false;
+  const Vec3 mid = feet + Vec3::up() * (height * 0.5f);
+  const float r = height * 0.5f + radius + reach + skin / kMinCos + 0.05f;
+  Physics::overlapSphere(mid, r, found_, layerMask);
+  shapes_.clear();
+  for (const Collider* c : found_) {
+    if (ignored(c)) continue;
+    const Transform& t = c->transform();
+    const Vec3 as = absv(t.lossyScale());
+    Shape s;
+    s.type = c->shapeType();
+    s.rot = t.rotation();
+    switch (s.type) {
+      case ColliderShape::Box: {
+        const auto& b = static_cast<const BoxCollider&>(*c);
+        s.pos = t.transformPoint(b.center());
+        const Vec3 h = scale(b.size(), as) * 0.5f;
+        s.half = {std::max(h.x, kMinDim), std::max(h.y, kMinDim), std::max(h.z, kMinDim)};
+        break;
+      }
+      case ColliderShape::Sphere: {
+        const auto& sp = static_cast<const SphereCollider&>(*c);
+        s.pos = t.transformPoint(sp.center());
+        s.radius = std::max(sp.radius() * std::max({as.x, as.y, as.z}), kMinDim);
+        break;
+      }
+      case ColliderShape::Capsule: {
+        const auto& cc = static_cast<const CapsuleCollider&>(*c);
+        const int axis = cc.direction();
+        const float ra = std::max(comp(as, (axis + 1) % 3), comp(as, (axis + 2) % 3));
+        s.pos = t.transformPoint(cc.center());
+        s.radius = std::max(cc.radius() * ra, kMinDim);
+        const float halfLen = std::max(0.f, cc.height() * comp(as, axis) * 0.5f - s.radius);
+        const Vec3 ax = s.rot * axisVec(axis) * halfLen;
+        s.a = s.pos - ax;
+        s.b = s.pos + ax;
+        break;
+      }
+      case ColliderShape::Mesh:
+        return;  // the engine's casts know meshes
+    }
+    if (!s.pos.isFinite()) continue;
+    shapes_.push_back(s);
+  }
+  gathered_ = true;
+}
+
 bool CharacterMotor::sphereCastSkipping(Vec3 origin, float r, Vec3 dir, float maxDistance,
                                         RaycastHit& hit) const {
+  if (gathered_) {
+    bool any = false;
+    float best = maxDistance;
+    geom::Hit h;
+    for (const Shape& s : shapes_) {
+      bool ok = false;
+      Vec3 contact;
+      switch (s.type) {
+        case ColliderShape::Box:
+          ok = geom::sweepSphereBox(origin, r, dir, best, s.pos, s.rot, s.half, h, contact);
+          break;
+        case ColliderShape::Sphere:
+          ok = geom::raySphere(origin, dir, best, s.pos, s.radius + r, h);
+          break;
+        case ColliderShape::Capsule:
+          ok = geom::rayCapsule(origin, dir, best, s.a, s.b, s.radius + r, h);
+          break;
+        case ColliderShape::Mesh:
+          break;
+      }
+      if (ok && h.t < best) {
+        best = h.t;
+        any = true;
+        hit.distance = h.t;
+        hit.normal = h.normal;
+        hit.point = s.type == ColliderShape::Box ? contact : origin + dir * h.t - h.normal * r;
+      }
+    }
+    return any;
+  }
   float travelled = 0;
   for (int i = 0; i <= kMaxSkips; ++i) {
     if (!Physics::sphereCast(origin, r, dir, hit, maxDistance - travelled, layerMask)) return false;
-    if (!ignored(hit)) {
+    if (!ignored(hit.collider.get())) {
       hit.distance += travelled;
       return true;
     }
@@ -135,6 +229,8 @@ Vec3 CharacterMotor::slide(Vec3 feet, Vec3 displacement, int iterations, bool fl
 }
 
 CharacterMotor::MoveResult CharacterMotor::walk(Vec3 feet, Vec3 horizontal) const {
+  gather(feet, horizontal.length() + 2 * stepHeight);
+  const Done done{this};
   MoveResult r;
   const Vec3 up = Vec3::up();
   const Vec3 down = -up;
@@ -170,6 +266,8 @@ CharacterMotor::MoveResult CharacterMotor::walk(Vec3 feet, Vec3 horizontal) cons
 }
 
 CharacterMotor::MoveResult CharacterMotor::fly(Vec3 feet, Vec3 displacement) const {
+  gather(feet, displacement.length());
+  const Done done{this};
   MoveResult r;
   r.feet = slide(feet, displacement, 4, false, r);
   return r;
@@ -177,6 +275,8 @@ CharacterMotor::MoveResult CharacterMotor::fly(Vec3 feet, Vec3 displacement) con
 
 bool CharacterMotor::probeGround(Vec3 feet, float distance, float& groundDistance,
                                  Vec3& normal) const {
+  gather(feet, distance);
+  const Done done{this};
   const CastResult c = castSphere(feet, 0, -Vec3::up(), distance);
   if (!c.hit) return false;
   groundDistance = c.distance;

@@ -1,14 +1,21 @@
 #pragma once
-// Moves an upright capsule through the physics world with the engine's sphere casts: collide and
-// slide, steps up kerbs, snaps down onto what it walks over. Not a component; the third-person
-// controller drives one, and anything else that needs a capsule that does not go through walls
-// may too.
+// Moves an upright capsule through the physics world: collide and slide, steps up kerbs, snaps
+// down onto what it walks over. Not a component; the third-person controller keeps one, and
+// anything else that needs a capsule that does not go through walls may too.
+//
+// The engine has no capsule cast, so each move first gathers what lies within its reach (one
+// overlap query) and sweeps the capsule's spheres against those shapes directly; boxes, spheres
+// and capsules are swept exactly as the engine's own sphere cast does, and a reach with a mesh
+// in it goes through the engine's sphere casts instead.
 //
 // The capsule stands on `feet` (its lowest point) and is swept as a column of spheres close
 // enough together that the dips between them stay within the skin. Moves stop `skin` short of
 // what they touch, measured along the surface normal, because a cast that starts touching a
 // collider does not see it.
+#include <vector>
+
 #include "platform/core/Math.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 
 namespace engine {
@@ -26,6 +33,20 @@ class CharacterMotor {
   LayerMask layerMask = Physics::kDefaultRaycastLayers;
   // Colliders on this transform and below it are the character's own and never block it.
   const Transform* self = nullptr;
+
+  CharacterMotor() = default;
+  // A copy gathers afresh.
+  CharacterMotor(const CharacterMotor& o) { *this = o; }
+  CharacterMotor& operator=(const CharacterMotor& o) {
+    radius = o.radius;
+    height = o.height;
+    stepHeight = o.stepHeight;
+    skin = o.skin;
+    minGroundNormalY = o.minGroundNormalY;
+    layerMask = o.layerMask;
+    self = o.self;
+    return *this;
+  }
 
   struct CastResult {
     bool hit = false;
@@ -71,10 +92,29 @@ class CharacterMotor {
   bool probeGround(Vec3 feet, float distance, float& groundDistance, Vec3& normal) const;
 
  private:
-  bool ignored(const RaycastHit& hit) const;
+  struct Shape {
+    ColliderShape type = ColliderShape::Box;
+    Vec3 pos{};
+    Quat rot{};
+    Vec3 half{};       // boxes
+    float radius = 0;  // spheres and capsules
+    Vec3 a{}, b{};     // capsule segment
+  };
+  // Collects the shapes a move of the capsule from `feet` by up to `reach` can touch.
+  void gather(Vec3 feet, float reach) const;
+  bool ignored(const Collider* c) const;
   bool sphereCastSkipping(Vec3 origin, float r, Vec3 dir, float maxDistance, RaycastHit& hit) const;
   // How far a move can go before it stops `skin` short of the surface, measured along `n`.
   float backOff(float distance, Vec3 dir, Vec3 n) const;
+
+  // Ends a move: casts from outside one see the world afresh.
+  struct Done {
+    const CharacterMotor* m;
+    ~Done() { m->gathered_ = false; }
+  };
+  mutable std::vector<Collider*> found_;
+  mutable std::vector<Shape> shapes_;
+  mutable bool gathered_ = false;  // sweeps use shapes_; else the engine's casts
 };
 
 }  // namespace engine

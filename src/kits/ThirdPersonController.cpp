@@ -21,8 +21,8 @@ Vec3 flat(Vec3 v) {
 }
 }  // namespace
 
-CharacterMotor ThirdPersonController::motor() const {
-  CharacterMotor m;
+CharacterMotor& ThirdPersonController::motor() {
+  CharacterMotor& m = rt_.motor;
   m.radius = radius;
   m.height = height;
   m.stepHeight = stepHeight;
@@ -159,7 +159,7 @@ void ThirdPersonController::face(float dt) {
 
 void ThirdPersonController::fixedUpdate() {
   const float dt = time::fixedDeltaTime();
-  const CharacterMotor m = motor();
+  const CharacterMotor& m = motor();
   Transform& t = transform();
   Vec3 feet = t.position();
   if (!feet.isFinite()) return;

@@ -112,7 +112,7 @@ class ThirdPersonController : public Behaviour {
   bool callMethod(std::string_view name) override;
 
  private:
-  CharacterMotor motor() const;
+  CharacterMotor& motor();
   bool& aimRef();
   bool& flyRef();
   bool dinoFlag() const;
@@ -141,6 +141,7 @@ class ThirdPersonController : public Behaviour {
     bool aimPose = false;
     float aimWeight = 0;
     Motion motion = Motion::Idle;
+    CharacterMotor motor;  // kept, so its scratch lists are reused
   };
   Runtime rt_;
 };

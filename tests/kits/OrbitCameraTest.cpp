@@ -50,6 +50,13 @@ struct OrbitCameraTest : ::testing::Test {
       if (&c->gameObject() != &robot) return true;
     return false;
   }
+  // Nothing stands between the pivot and the camera: it does not see the target through a wall.
+  bool lineOfSight() const {
+    const Vec3 d = at() - pivot();
+    RaycastHit hit;
+    return d.length() < 1e-4f || !Physics::raycast(pivot(), d, hit, d.length()) ||
+           &hit.collider->gameObject() == &robot;
+  }
 };
 
 TEST_F(OrbitCameraTest, SitsAtTheOffsetBehindThePivotAndFollowsTheTarget) {
@@ -149,6 +156,7 @@ TEST_F(OrbitCameraTest, NeverEndsInsideABox) {
         frames(3);
         EXPECT_FALSE(inGeometry(c.roomAtPivot ? cam.collisionRadius * 0.95f : 0.f))
             << "pitch " << pitch << " yaw " << yaw;
+        EXPECT_TRUE(lineOfSight()) << "pitch " << pitch << " yaw " << yaw;
       }
     }
     eng.destroy(b);
