@@ -35,7 +35,7 @@ PLATFORM_MODULES = {
     "sdk": {"core"},
     "physics": {"core"},
     "nav": {"core", "physics"},
-    "render": {"core", "ui", "fx"},
+    "render": {"core"},
     "drivers": {"core", "audio", "storage", "render", "ui"},
 }
 

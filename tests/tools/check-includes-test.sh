@@ -20,5 +20,7 @@ plant player/Kavrex_GameManger.h '#include "world/Kavrex_BuldingConfig.h"'
 plant progress/ProgressStore.cpp '#include "app/Cli.h"'
 plant platform/ui/Button.cpp '#include <SDL.h>'
 plant platform/render/Renderer.cpp '#include <sqlite3.h>'
+plant platform/render/SceneDrawing.cpp '#include "platform/fx/ParticleSystem.h"'
+plant platform/fx/ParticleSystem.h '#include "platform/render/Renderer.h"'
 plant gameplay/Toolkit_GameplayManager.cpp '#include <btBulletDynamicsCommon.h>'
 echo "check-includes-test: the tree passes and every planted include is caught"

@@ -69,11 +69,17 @@ int ParticleSystem::particleCount() const {
       std::min(std::floor(count + kSlack), static_cast<double>(std::max(0, maxParticles))));
 }
 
+ParticleEmission ParticleSystem::emission() const {
+  return {particleCount(), startLifetime, rateOverTime, time(), startSpeed, startSize, startColor};
+}
+
 void ParticleSystem::onEnable() {
+  proxy_.enter(*this, static_cast<const ParticleEmitter&>(*this));
   if (playOnAwake) play();
 }
 
 void ParticleSystem::onDisable() {
+  proxy_.withdraw();
   clear();
 }
 

@@ -4,13 +4,15 @@
 //
 // Not looping, it plays for `duration` seconds, then isPlaying() is false while the last
 // particles live out their lifetime. Hiding its object stops and clears it; showing it again
-// plays it from the start when `playOnAwake`.
+// plays it from the start when `playOnAwake`. While enabled on an active object it is in the
+// draw registry, as a ParticleEmitter.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Color.h"
+#include "platform/core/DrawRegistry.h"
 
 namespace engine {
 
-class ParticleSystem : public Behaviour {
+class ParticleSystem : public Behaviour, public ParticleEmitter {
  public:
   ParticleSystem() = default;
   // A copy takes the settings and starts stopped.
@@ -52,10 +54,13 @@ class ParticleSystem : public Behaviour {
   // Particles alive now.
   int particleCount() const;
 
+  ParticleEmission emission() const override;
+
   void onEnable() override;
   void onDisable() override;
 
  private:
+  DrawProxy proxy_;
   double elapsed() const;
   bool started_ = false;
   bool stopped_ = true;

@@ -5,38 +5,24 @@
 #include "platform/core/Engine.h"
 
 namespace engine {
-namespace {
-
-bool usable(const Camera& c) {
-  return c.isActiveAndEnabled() && !c.gameObject().destroyPending();
-}
-
-// Depth first in scene order; stops at the first tagged camera.
-void search(const GameObject& g, Camera*& tagged, Camera*& best) {
-  if (!g.activeInHierarchy() || g.destroyPending()) return;
-  if (Camera* c = g.getComponent<Camera>(); c && usable(*c)) {
-    if (g.compareTag("MainCamera")) {
-      tagged = c;
-      return;
-    }
-    if (!best || c->depth > best->depth) best = c;
-  }
-  for (Transform* child : g.transform().children()) {
-    search(child->gameObject(), tagged, best);
-    if (tagged) return;
-  }
-}
-
-}  // namespace
 
 Camera* Camera::main(const Engine& engine) {
+  DrawRegistry* registry = engine.findService<DrawRegistry>();
+  if (!registry) return nullptr;
   Camera* tagged = nullptr;
   Camera* best = nullptr;
-  for (Transform* root : engine.roots()) {
-    search(root->gameObject(), tagged, best);
-    if (tagged) return tagged;
+  for (DrawProxy* p : registry->proxies(DrawKind::Camera)) {
+    auto& c = static_cast<Camera&>(p->owner());
+    const GameObject& g = c.gameObject();
+    if (!c.isActiveAndEnabled() || DrawRegistry::pendingDestroy(g)) continue;
+    if (g.compareTag("MainCamera")) {
+      if (!tagged || registry->sceneOrderBefore(g, tagged->gameObject())) tagged = &c;
+    } else if (!best || c.depth > best->depth ||
+               (c.depth == best->depth && registry->sceneOrderBefore(g, best->gameObject()))) {
+      best = &c;
+    }
   }
-  return best;
+  return tagged ? tagged : best;
 }
 
 Mat4 Camera::viewMatrix() const {

@@ -4,6 +4,7 @@
 // `depth` (the first of equals). A camera looks along its object's forward (+Z) with Y up.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Color.h"
+#include "platform/core/DrawRegistry.h"
 #include "platform/core/Math.h"
 
 namespace engine {
@@ -38,6 +39,12 @@ class Camera : public Behaviour {
   // Where a world point lands on a screen of `size` pixels (origin top left) and how far in
   // front of the camera it is (z, negative behind it).
   Vec3 worldToScreenPoint(Vec3 world, Vec2 size) const;
+
+  void onEnable() override { proxy_.enter(*this, DrawKind::Camera); }
+  void onDisable() override { proxy_.withdraw(); }
+
+ private:
+  DrawProxy proxy_;
 };
 
 }  // namespace engine

@@ -196,7 +196,7 @@ void Font::breakLines(std::string_view text, float maxWidth) const {
   }
 }
 
-void Font::layout(std::string_view text, const Rect& rect, float size, Text::Align align,
+void Font::layout(std::string_view text, const Rect& rect, float size, TextAlign align,
                   std::vector<GlyphQuad>& out) const {
   if (!loaded() || text.empty() || !(size > 0)) return;
   const float k = size / kBakeSize;
@@ -208,9 +208,9 @@ void Font::layout(std::string_view text, const Rect& rect, float size, Text::Ali
   for (const Line& line : lines_) {
     const float w = line.width * k;
     float pen = rect.x;
-    if (align == Text::Align::Center)
+    if (align == TextAlign::Center)
       pen = rect.x + (rect.w - w) * 0.5f;
-    else if (align == Text::Align::Right)
+    else if (align == TextAlign::Right)
       pen = rect.x + rect.w - w;
     for (size_t i = line.begin; i < line.end;) {
       const uint32_t cp = decodeUtf8(text, i);

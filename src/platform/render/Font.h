@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/Text.h"
-#include "platform/ui/Widget.h"
+#include "platform/core/Rect.h"
+#include "platform/core/TextAlign.h"
 
 namespace engine {
 
@@ -39,7 +39,7 @@ class Font {
   // Appends the quads of `text` laid out in `rect`: lines break at '\n' and wrap at spaces to
   // the rect's width; the block is centred vertically and each line aligned as asked. A
   // character the atlas lacks shows as '?'. Allocates nothing once warm.
-  void layout(std::string_view text, const Rect& rect, float size, Text::Align align,
+  void layout(std::string_view text, const Rect& rect, float size, TextAlign align,
               std::vector<GlyphQuad>& out) const;
 
  private:

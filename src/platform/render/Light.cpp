@@ -7,14 +7,6 @@
 namespace engine {
 namespace {
 
-Light* search(const GameObject& g) {
-  if (!g.activeInHierarchy() || g.destroyPending()) return nullptr;
-  if (Light* l = g.getComponent<Light>(); l && l->enabled()) return l;
-  for (Transform* child : g.transform().children())
-    if (Light* l = search(child->gameObject())) return l;
-  return nullptr;
-}
-
 Vec3 rgb(Color c, float k) {
   return {c.r * k, c.g * k, c.b * k};
 }
@@ -22,9 +14,16 @@ Vec3 rgb(Color c, float k) {
 }  // namespace
 
 Light* Light::main(const Engine& engine) {
-  for (Transform* root : engine.roots())
-    if (Light* l = search(root->gameObject())) return l;
-  return nullptr;
+  DrawRegistry* registry = engine.findService<DrawRegistry>();
+  if (!registry) return nullptr;
+  Light* first = nullptr;
+  for (DrawProxy* p : registry->proxies(DrawKind::Light)) {
+    auto& l = static_cast<Light&>(p->owner());
+    const GameObject& g = l.gameObject();
+    if (!l.isActiveAndEnabled() || DrawRegistry::pendingDestroy(g)) continue;
+    if (!first || registry->sceneOrderBefore(g, first->gameObject())) first = &l;
+  }
+  return first;
 }
 
 Light::Setup Light::setup(const Light* light) {

@@ -4,6 +4,7 @@
 // lit from above and behind the viewer's usual side with a default ambient.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Color.h"
+#include "platform/core/DrawRegistry.h"
 #include "platform/core/Math.h"
 
 namespace engine {
@@ -30,6 +31,12 @@ class Light : public Behaviour {
     Vec3 ambient;
   };
   static Setup setup(const Light* light);
+
+  void onEnable() override { proxy_.enter(*this, DrawKind::Light); }
+  void onDisable() override { proxy_.withdraw(); }
+
+ private:
+  DrawProxy proxy_;
 };
 
 }  // namespace engine

@@ -1,20 +1,22 @@
 #pragma once
 // Draws its object as a primitive shape in one colour, lit by the scene's light. Sizes at scale 1,
 // centred on the object: box 1 x 1 x 1; sphere 1 across; capsule and cylinder 1 across and 2
-// tall along Y; plane 10 x 10 in XZ, facing +Y. The object's scale stretches them.
+// tall along Y; plane 10 x 10 in XZ, facing +Y. The object's scale stretches them. Drawn while
+// enabled on an active object (its proxy is then in the draw registry) and `visible`.
+#include "platform/core/Behaviour.h"
 #include "platform/core/Color.h"
-#include "platform/core/Component.h"
+#include "platform/core/DrawRegistry.h"
 
 namespace engine {
 
 enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane };
 
-class MeshRenderer : public Component {
+class MeshRenderer : public Behaviour {
  public:
   MeshRenderer() = default;
   explicit MeshRenderer(PrimitiveType p, Color c = Color::white()) : primitive(p), color(c) {}
   MeshRenderer(const MeshRenderer& o)
-      : Component(o), primitive(o.primitive), color(o.color), visible(o.visible) {}
+      : Behaviour(o), primitive(o.primitive), color(o.color), visible(o.visible) {}
 
   PrimitiveType primitive = PrimitiveType::Box;
   // Below 1 alpha draws see-through, after the solid shapes.
@@ -23,6 +25,12 @@ class MeshRenderer : public Component {
 
   // Radius of a sphere around the object's origin that holds the shape at scale 1.
   static float boundingRadius(PrimitiveType p);
+
+  void onEnable() override { proxy_.enter(*this, DrawKind::Mesh); }
+  void onDisable() override { proxy_.withdraw(); }
+
+ private:
+  DrawProxy proxy_;
 };
 
 }  // namespace engine

@@ -1,15 +1,20 @@
 #pragma once
-// The render back end, a frame hook of the engine: it draws the live scene from the main camera
-// into the window's OpenGL context, with the scene's light, then the particle systems that have
-// particles out, then the user interface on top.
+// The render back end, a frame hook of the engine: it draws what the draw registry holds, from
+// the main camera into the window's OpenGL context, with the scene's light: the meshes, then the
+// particle systems that have particles out, then the interface on top. It walks no scene and
+// knows no widget class.
 //
-// - Mesh renderers on active objects draw as their primitive in their colour; shapes outside
-//   the camera's view are skipped.
+// - Mesh renderers draw as their primitive in their colour; shapes outside the camera's view
+//   are skipped.
 // - A particle system draws as soft round sprites: continuous emission goes out in a narrow cone
 //   along the object's forward, bursts go every way; particles fade over their lifetime.
-// - Widgets draw in UiSystem's order on the reference canvas stretched over the window. An image
-//   or button on an object that carries a control looks dimmed when the control is not
-//   interactable and darker while a pointer holds it.
+// - Interface proxies draw themselves in the registry's interface order (UiSystem's draw order)
+//   on the reference canvas stretched over the window, through the renderer as their
+//   InterfacePainter. A control's look: dimmed when it is not interactable, darker while a
+//   pointer holds it.
+//
+// The sources: Renderer.cpp (set-up, frames, read-back), RenderShaders.cpp, SceneDrawing.cpp,
+// InterfaceDrawing.cpp.
 //
 // Needs the window's context to be current from init() to destruction.
 #include <cstdint>

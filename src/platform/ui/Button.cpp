@@ -10,4 +10,9 @@ bool Button::press() {
   return true;
 }
 
+void Button::draw(InterfacePainter& painter) const {
+  const Rect& r = rect;
+  painter.quad(r.x, r.y, r.x + r.w, r.y + r.h, controlLook(painter, color));
+}
+
 }  // namespace engine

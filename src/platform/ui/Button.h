@@ -12,6 +12,9 @@ class Button : public Selectable {
   bool press();
 
   void pointerClick(const PointerEvent&) override { press(); }
+
+  // A plain rectangle in the control's look; its label is a Text of its own.
+  void draw(InterfacePainter& painter) const override;
 };
 
 }  // namespace engine

@@ -27,6 +27,29 @@ void Dropdown::show() {
   if (interactable && isActiveAndEnabled() && !options.empty()) expanded_ = true;
 }
 
+void Dropdown::draw(InterfacePainter& painter) const {
+  const Rect& r = rect;
+  const Color c = controlLook(painter, color);
+  painter.quad(r.x, r.y, r.x + r.w, r.y + r.h, c);
+  const Color ink = (c.r + c.g + c.b) > 1.8f ? Color{0.1f, 0.1f, 0.12f, c.a} : Color{1, 1, 1, c.a};
+  if (!captionText)
+    painter.text(selectedText(), {r.x + r.h * 0.3f, r.y, r.w - r.h * 1.3f, r.h}, r.h * 0.5f,
+                 TextAlign::Left, ink);
+  painter.text("\u25BC", {r.x + r.w - r.h, r.y, r.h, r.h}, r.h * 0.4f, TextAlign::Center, ink);
+  if (expanded_) painter.later(*this);
+}
+
+void Dropdown::drawOnTop(InterfacePainter& painter) const {
+  const Rect list = listRect();
+  painter.quad(list.x, list.y, list.x + list.w, list.y + list.h, {0.97f, 0.97f, 0.98f, 1});
+  for (int i = 0; i < static_cast<int>(options.size()); ++i) {
+    const Rect row = itemRect(i);
+    if (i == value_) painter.quad(row.x, row.y, row.x + row.w, row.y + row.h, {0.75f, 0.85f, 1, 1});
+    painter.text(options[static_cast<size_t>(i)], {row.x + row.h * 0.3f, row.y, row.w, row.h},
+                 row.h * 0.5f, TextAlign::Left, {0.1f, 0.1f, 0.12f, 1});
+  }
+}
+
 Rect Dropdown::listRect() const {
   return {rect.x, rect.y + rect.h, rect.w, rect.h * static_cast<float>(options.size())};
 }

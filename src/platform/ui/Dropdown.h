@@ -35,7 +35,14 @@ class Dropdown : public Selectable {
   int itemAt(Vec2 canvasPoint) const;
 
   void pointerClick(const PointerEvent& e) override;
-  void onDisable() override { expanded_ = false; }
+
+  // The closed widget: the chosen option (unless a caption shows it) and an arrow. An open list
+  // draws on top of every other widget, as it takes the pointer first.
+  void draw(InterfacePainter& painter) const override;
+  void drawOnTop(InterfacePainter& painter) const override;
+
+ protected:
+  void hidden() override { expanded_ = false; }
 
  private:
   void set(int v, bool notify);

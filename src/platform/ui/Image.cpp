@@ -93,4 +93,10 @@ void Image::fillPolygon(std::vector<Vec2>& out) const {
   out.push_back(edgePoint(start + sign * sweep));
 }
 
+void Image::draw(InterfacePainter& painter) const {
+  thread_local std::vector<Vec2> polygon;
+  fillPolygon(polygon);
+  painter.polygonFan(polygon, controlLook(painter, color));
+}
+
 }  // namespace engine

@@ -31,6 +31,9 @@ class Image : public Widget {
   std::vector<Vec2> fillPolygon() const;
   void fillPolygon(std::vector<Vec2>& out) const;
 
+  // The filled part, tinted as a control when the object carries one.
+  void draw(InterfacePainter& painter) const override;
+
  private:
   float fillAmount_ = 1;
 };

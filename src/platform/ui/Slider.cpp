@@ -5,6 +5,18 @@
 
 namespace engine {
 
+void Slider::draw(InterfacePainter& painter) const {
+  const Rect& r = rect;
+  const Color c = controlLook(painter, color);
+  const float v = std::clamp(normalizedValue(), 0.f, 1.f);
+  const float barH = std::max(4.f, r.h * 0.35f), y0 = r.y + (r.h - barH) * 0.5f;
+  painter.quad(r.x, y0, r.x + r.w, y0 + barH, {c.r * 0.4f, c.g * 0.4f, c.b * 0.4f, c.a});
+  painter.quad(r.x, y0, r.x + r.w * v, y0 + barH, c);
+  const float knob = std::max(8.f, r.h * 0.6f), kx = r.x + r.w * v;
+  painter.quad(kx - knob * 0.5f, r.y, kx + knob * 0.5f, r.y + r.h,
+               controlLook(painter, {0.95f, 0.95f, 0.95f, c.a}));
+}
+
 void Slider::set(float v, bool notify) {
   if (std::isnan(v)) return;
   const float lo = std::min(min_, max_), hi = std::max(min_, max_);

@@ -26,6 +26,9 @@ class Slider : public Selectable {
   void pointerDown(const PointerEvent& e) override { dragTo(e); }
   void pointerDrag(const PointerEvent& e) override { dragTo(e); }
 
+  // A bar filled up to the value, and a light knob there.
+  void draw(InterfacePainter& painter) const override;
+
  private:
   void set(float v, bool notify);
   void dragTo(const PointerEvent& e);

@@ -5,7 +5,6 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 
 namespace engine {
@@ -32,29 +31,12 @@ Rect UiSystem::screenRect(const Widget& w) const {
   return {w.rect.x * sx, w.rect.y * sy, w.rect.w * sx, w.rect.h * sy};
 }
 
-void UiSystem::collect(GameObject& obj, int order,
-                       std::vector<std::pair<int, Widget*>>& out) const {
-  if (!obj.activeInHierarchy() || obj.destroyPending()) return;
-  if (Canvas* c = obj.getComponent<Canvas>()) {
-    if (!c->enabled()) return;
-    order = c->sortingOrder;
-  }
-  for (auto& comp : obj.components()) {
-    auto* w = dynamic_cast<Widget*>(comp.get());
-    if (w && w->enabled()) out.emplace_back(order, w);
-  }
-  for (Transform* child : obj.transform().children()) collect(child->gameObject(), order, out);
-}
-
 void UiSystem::drawOrder(std::vector<Widget*>& out) const {
-  ordered_.clear();
-  for (Transform* root : engine_.roots()) collect(root->gameObject(), 0, ordered_);
-  auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
-  // Canvases are seldom reordered; the stable sort (which allocates) only runs when they are.
-  if (!std::is_sorted(ordered_.begin(), ordered_.end(), byOrder))
-    std::stable_sort(ordered_.begin(), ordered_.end(), byOrder);
+  if (!registry_) registry_ = &engine_.service<DrawRegistry>();
+  registry_->interfaceOrder(ordered_);
   out.clear();
-  for (auto& [order, w] : ordered_) out.push_back(w);
+  // Interface proxies are entered by widgets alone, each with itself as the owner.
+  for (const DrawProxy* p : ordered_) out.push_back(static_cast<Widget*>(&p->owner()));
 }
 
 std::vector<Widget*> UiSystem::drawOrder() const {

@@ -11,6 +11,7 @@
 // lifted, and gets a click when it is lifted over the same object.
 #include <vector>
 
+#include "platform/core/DrawRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/PointerTarget.h"
 #include "platform/ui/Widget.h"
@@ -21,7 +22,7 @@ class Dropdown;
 
 class UiSystem : public EngineSystem {
  public:
-  static constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+  static constexpr float kReferenceWidth = kCanvasWidth, kReferenceHeight = kCanvasHeight;
 
   explicit UiSystem(Engine& e) : engine_(e) {}
 
@@ -34,7 +35,8 @@ class UiSystem : public EngineSystem {
   Rect screenRect(const Widget& w) const;
 
   // --- drawing and hit-testing ---
-  // Every drawn widget (active, enabled, under no switched-off canvas), first drawn first.
+  // Every drawn widget (active, enabled, under no switched-off canvas), first drawn first: the
+  // draw registry's interface order, which the renderer draws by too.
   void drawOrder(std::vector<Widget*>& out) const;
   std::vector<Widget*> drawOrder() const;
   // The top-most widget under a screen point that takes pointers; null when none. An open
@@ -62,7 +64,6 @@ class UiSystem : public EngineSystem {
   };
   enum class Phase { Down, Drag, Up, Click };
 
-  void collect(GameObject& obj, int order, std::vector<std::pair<int, Widget*>>& out) const;
   GameObject* targetOf(Widget* hit) const;
   void send(GameObject& target, Phase phase, const PointerEvent& e);
   PointerEvent makeEvent(int id, Vec2 pos, Vec2 delta, Vec2 pressPos) const;
@@ -71,7 +72,8 @@ class UiSystem : public EngineSystem {
   Engine& engine_;
   float screenW_ = kReferenceWidth, screenH_ = kReferenceHeight;
   std::vector<Press> presses_;
-  mutable std::vector<std::pair<int, Widget*>> ordered_;
+  mutable DrawRegistry* registry_ = nullptr;
+  mutable std::vector<const DrawProxy*> ordered_;
   mutable std::vector<Widget*> scratch_;
 };
 

@@ -30,7 +30,7 @@ class FontTest : public ::testing::Test {
   void SetUp() override {
     if (!font_) GTEST_SKIP() << "no " << Font::defaultPath() << " (fonts-dejavu-core)";
   }
-  std::vector<GlyphQuad> layout(std::string_view text, Rect r, float size, Text::Align a) {
+  std::vector<GlyphQuad> layout(std::string_view text, Rect r, float size, TextAlign a) {
     std::vector<GlyphQuad> q;
     font_->layout(text, r, size, a, q);
     return q;
@@ -54,9 +54,9 @@ TEST_F(FontTest, AlignsALineInItsRectangle) {
   const float width = font_->measure("Score 120/3500", 30);
   ASSERT_GT(width, 100);
   ASSERT_LT(width, 400);
-  const Rect left = bounds(layout("Score 120/3500", r, 30, Text::Align::Left));
-  const Rect centre = bounds(layout("Score 120/3500", r, 30, Text::Align::Center));
-  const Rect right = bounds(layout("Score 120/3500", r, 30, Text::Align::Right));
+  const Rect left = bounds(layout("Score 120/3500", r, 30, TextAlign::Left));
+  const Rect centre = bounds(layout("Score 120/3500", r, 30, TextAlign::Center));
+  const Rect right = bounds(layout("Score 120/3500", r, 30, TextAlign::Right));
   EXPECT_NEAR(left.x, 100, 4);
   EXPECT_NEAR(right.x + right.w, 500, 4);
   EXPECT_NEAR(centre.x + centre.w * 0.5f, 300, 4);
@@ -70,15 +70,15 @@ TEST_F(FontTest, AlignsALineInItsRectangle) {
 
 TEST_F(FontTest, BreaksAtNewLinesAndWrapsAtSpaces) {
   const Rect wide{0, 0, 1000, 300};
-  const auto one = layout("Fire", wide, 24, Text::Align::Left);
-  const auto two = layout("Fire\nFire", wide, 24, Text::Align::Left);
+  const auto one = layout("Fire", wide, 24, TextAlign::Left);
+  const auto two = layout("Fire\nFire", wide, 24, TextAlign::Left);
   ASSERT_EQ(two.size(), 2 * one.size());
   // The second line sits one line height under the first.
   EXPECT_NEAR(two[one.size()].y0 - two[0].y0, font_->lineHeight(24), 0.01f);
 
   const std::string sentence = "hold the fire button to shoot what you aim at";
   const Rect narrow{10, 0, 150, 400};
-  const auto wrapped = layout(sentence, narrow, 24, Text::Align::Left);
+  const auto wrapped = layout(sentence, narrow, 24, TextAlign::Left);
   const Rect b = bounds(wrapped);
   EXPECT_GE(b.x, 10 - 3);
   EXPECT_LE(b.x + b.w, 160 + 1);
@@ -88,7 +88,7 @@ TEST_F(FontTest, BreaksAtNewLinesAndWrapsAtSpaces) {
       std::count_if(sentence.begin(), sentence.end(), [](char c) { return c != ' '; });
   EXPECT_EQ(wrapped.size(), letters);
   // A word longer than the rectangle stays whole on its line.
-  const auto longWord = layout("Supercalifragilistic", {0, 0, 40, 100}, 24, Text::Align::Left);
+  const auto longWord = layout("Supercalifragilistic", {0, 0, 40, 100}, 24, TextAlign::Left);
   EXPECT_EQ(longWord.size(), 20u);
   EXPECT_LT(bounds(longWord).h, font_->lineHeight(24));
 }
@@ -96,19 +96,19 @@ TEST_F(FontTest, BreaksAtNewLinesAndWrapsAtSpaces) {
 TEST_F(FontTest, ShowsArrowsAndMarksMissingCharacters) {
   const Rect r{0, 0, 500, 100};
   // The key legend's arrows are in the atlas, each a glyph of its own.
-  EXPECT_EQ(layout("\u2190\u2191\u2192\u2193", r, 24, Text::Align::Left).size(), 4u);
+  EXPECT_EQ(layout("\u2190\u2191\u2192\u2193", r, 24, TextAlign::Left).size(), 4u);
   // A character the atlas lacks (and a broken byte) is drawn as a question mark.
-  const auto q = layout("?", r, 24, Text::Align::Left);
-  const auto missing = layout("\u4E2D", r, 24, Text::Align::Left);
-  const auto broken = layout("\xC3", r, 24, Text::Align::Left);
+  const auto q = layout("?", r, 24, TextAlign::Left);
+  const auto missing = layout("\u4E2D", r, 24, TextAlign::Left);
+  const auto broken = layout("\xC3", r, 24, TextAlign::Left);
   ASSERT_EQ(q.size(), 1u);
   for (const auto& m : {missing, broken}) {
     ASSERT_EQ(m.size(), 1u);
     EXPECT_FLOAT_EQ(m[0].u0, q[0].u0);
     EXPECT_FLOAT_EQ(m[0].v1, q[0].v1);
   }
-  EXPECT_TRUE(layout("", r, 24, Text::Align::Left).empty());
-  EXPECT_TRUE(layout("x", r, 0, Text::Align::Left).empty());
+  EXPECT_TRUE(layout("", r, 24, TextAlign::Left).empty());
+  EXPECT_TRUE(layout("x", r, 0, TextAlign::Left).empty());
 }
 
 TEST(Utf8Test, DecodesAndRejectsMalformedSequences) {
