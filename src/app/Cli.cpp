@@ -53,7 +53,6 @@ int runCli(int argc, char** argv) {
                               std::cerr);
   }
   RunOptions o;
-  ClientOptions client;
   auto bad = [](const std::string& msg) {
     std::cerr << "error: " << msg << "\n" << kUsage;
     return 2;
@@ -104,14 +103,14 @@ int runCli(int argc, char** argv) {
       o.script = v;
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return bad("--screenshot needs a file");
-      client.screenshot = v;
+      o.screenshot = v;
     } else if (a == "--stats") {
-      client.stats = true;
+      o.stats = true;
     } else {
       return bad("unknown option '" + a + "'");
     }
   }
-  if (o.headless && !client.screenshot.empty())
+  if (o.headless && !o.screenshot.empty())
     return bad("--screenshot needs the window; it does not go with --headless");
   std::string why;
   if (!o.headless && !windowAvailable(why)) {
@@ -119,7 +118,7 @@ int runCli(int argc, char** argv) {
                  "  shiftbot --headless [--scene Gameplay] [--autopilot] [--seconds S]\n";
     return 2;
   }
-  return runGame(o, client, std::cout, std::cerr);
+  return runGame(o, std::cout, std::cerr);
 }
 
 }  // namespace app

@@ -76,11 +76,6 @@ double threadCpuMs() {
 }  // namespace
 
 int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
-  return runGame(o, ClientOptions{}, out, err);
-}
-
-int runGame(const RunOptions& o, const ClientOptions& client, std::ostream& out,
-            std::ostream& err) {
   ParsedScenario scenario;
   if (!o.script.empty()) {
     std::error_code ec;
@@ -140,8 +135,8 @@ int runGame(const RunOptions& o, const ClientOptions& client, std::ostream& out,
     // Scripted window runs step the fixed frame time too, so a scenario means the same there.
     const bool fixedStep = o.headless || !o.script.empty();
     if (!o.headless) {
-      window = WindowLoop::open(eng, client, fixedStep ? 1.f / o.fps : 0.f,
-                                client.stats ? &stats : nullptr, err);
+      window = WindowLoop::open(eng, o, fixedStep ? 1.f / o.fps : 0.f,
+                                o.stats ? &stats : nullptr, err);
       if (!window) {
         engine::removeLogListener(listener);
         return 2;
@@ -168,7 +163,7 @@ int runGame(const RunOptions& o, const ClientOptions& client, std::ostream& out,
         }
         if (window) {
           window->frame();
-        } else if (client.stats) {
+        } else if (o.stats) {
           const double cpu0 = threadCpuMs();
           eng.frame(dt);
           stats.add(threadCpuMs() - cpu0, 0, 0);
@@ -190,7 +185,7 @@ int runGame(const RunOptions& o, const ClientOptions& client, std::ostream& out,
     }
     if (g_interrupted) engine::log::info("Interrupted; progress is saved.");
     if (window && !window->finish(err) && status == 0) status = 2;
-    if (client.stats) stats.print(out, window != nullptr);
+    if (o.stats) stats.print(out, window != nullptr);
   }
   engine::removeLogListener(listener);
   return status;

@@ -18,9 +18,13 @@ struct RunOptions {
   std::string script;
   bool autopilot = false;
   bool autopilotNext = false;
+  // Window runs only.
+  std::string screenshot;  // PNG of the last frame drawn, written when the run ends
+  bool stats = false;      // frame-time figures printed when the run ends
 };
 
-// Exit status: 0 done, 1 a scenario expectation failed, 2 bad options or script.
+// In the window unless `options.headless`. Exit status: 0 done, 1 a scenario expectation
+// failed, 2 bad options or script.
 int runGame(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -38,7 +38,7 @@ struct WindowLoop::Impl {
   engine::Application& app;
   std::unique_ptr<engine::SdlWindow> window;
   std::unique_ptr<engine::Renderer> renderer;
-  ClientOptions options;
+  RunOptions options;
   float fixedStep = 0;
   WindowStats* stats = nullptr;
   int appliedVsync = -1;
@@ -64,7 +64,7 @@ double WindowLoop::Impl::frameSeconds(bool shown) const {
   return s;
 }
 
-std::unique_ptr<WindowLoop> WindowLoop::open(engine::Engine& engine, const ClientOptions& options,
+std::unique_ptr<WindowLoop> WindowLoop::open(engine::Engine& engine, const RunOptions& options,
                                              float fixedStep, WindowStats* stats,
                                              std::ostream& err) {
   auto impl = std::make_unique<Impl>(engine);

@@ -21,16 +21,6 @@ namespace app {
 
 class WindowStats;
 
-// What the command line asks of a run beyond RunOptions.
-struct ClientOptions {
-  std::string screenshot;  // PNG of the last frame drawn, written when the run ends
-  bool stats = false;      // frame-time figures printed when the run ends
-};
-
-// Runs the game as runGame does, in the window unless `options.headless`.
-int runGame(const RunOptions& options, const ClientOptions& client, std::ostream& out,
-            std::ostream& err);
-
 // Whether the window can open here; otherwise false with the reason.
 bool windowAvailable(std::string& why);
 
@@ -42,7 +32,7 @@ class WindowLoop {
 
   // Null, with the reason on `err`, when the window cannot open. `fixedStep` > 0 steps that
   // many seconds per frame instead of the real frame time. `stats` may be null.
-  static std::unique_ptr<WindowLoop> open(engine::Engine& engine, const ClientOptions& options,
+  static std::unique_ptr<WindowLoop> open(engine::Engine& engine, const RunOptions& options,
                                           float fixedStep, WindowStats* stats, std::ostream& err);
   ~WindowLoop();
 
