@@ -84,6 +84,7 @@ class Behaviour : public Component {
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
   int listIndex_[3] = {-1, -1, -1};
   bool queuedStart_ = false;
+  Routine* routines_ = nullptr;  // live sequences, newest first
 };
 
 }  // namespace engine

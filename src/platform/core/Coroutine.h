@@ -89,7 +89,10 @@ enum class WaitKind { None, Seconds, NextFrame, EndOfFrame, Until };
 struct Routine {
   Co::Handle root;
   std::coroutine_handle<> current;
-  Behaviour* owner = nullptr;
+  Behaviour* owner = nullptr;  // null once the routine has ended
+  // The owner's live routines, so that stopping them costs only as many as it has.
+  Routine* ownerPrev = nullptr;
+  Routine* ownerNext = nullptr;
   WaitKind wait = WaitKind::None;
   double wakeTime = 0;
   long long suspendFrame = 0;

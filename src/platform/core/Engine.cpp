@@ -19,7 +19,7 @@ Engine::Engine() : input_(std::make_unique<Input>()) {
 
 Engine::~Engine() {
   while (!roots_.empty()) destroyNow(roots_.back()->gameObject());
-  for (Routine* r : routines_) freeRoutine(r);
+  for (size_t i = 0; i < routines_.size(); ++i) freeRoutine(routines_[i]);
   routines_.clear();
   systems_.clear();
   while (!services_.empty()) services_.pop_back();
@@ -159,6 +159,7 @@ void Engine::hierarchyChanged(GameObject& obj, bool wasActive) {
   auto it = std::find(roots_.begin(), roots_.end(), t);
   if (t->parent_ && it != roots_.end()) roots_.erase(it);
   if (!t->parent_ && it == roots_.end()) roots_.push_back(t);
+  if (obj.dying_) return;
   bool now = obj.activeSelf_ && (!t->parent_ || t->parent_->gameObject().activeInHierarchy_);
   if (now == wasActive) return;
   if (now)
@@ -170,6 +171,7 @@ void Engine::hierarchyChanged(GameObject& obj, bool wasActive) {
 void Engine::setActive(GameObject& obj, bool active) {
   if (obj.activeSelf_ == active) return;
   obj.activeSelf_ = active;
+  if (obj.dying_) return;
   Transform* p = obj.transform_->parent_;
   if (p && !p->gameObject().activeInHierarchy_) return;
   if (active)
@@ -178,38 +180,58 @@ void Engine::setActive(GameObject& obj, bool active) {
     deactivateTree(obj);
 }
 
-void Engine::activateTree(GameObject& obj) {
-  obj.activeInHierarchy_ = true;
-  if (!building_ && !cloning_) {
-    for (size_t i = 0; i < obj.components_.size() && obj.activeInHierarchy_; ++i)
-      if (auto* b = obj.components_[i]->asBehaviour()) wakeBehaviour(*b);
-  }
-  for (size_t i = 0; i < obj.transform_->children_.size() && obj.activeInHierarchy_; ++i) {
-    GameObject& c = obj.transform_->children_[i]->gameObject();
-    if (c.activeSelf_ && !c.activeInHierarchy_) activateTree(c);
+// Walks take the subtree first and set its flags before any hook runs: a parent's hooks see its
+// children as they will be, and a child that re-parents itself in its hook skips no sibling.
+void Engine::gather(GameObject& obj, Walk walk) {
+  if (walk == Walk::Activate) obj.activeInHierarchy_ = true;
+  if (walk == Walk::Deactivate) obj.activeInHierarchy_ = false;
+  walk_.push_back(&obj);
+  for (Transform* c : obj.transform_->children_) {
+    GameObject& g = c->gameObject();
+    bool take = walk == Walk::Activate ? g.activeSelf_ && !g.activeInHierarchy_ && !g.dying_
+                                       : g.activeInHierarchy_;
+    if (take) gather(g, walk);
   }
 }
 
+void Engine::wakeGathered(size_t begin, size_t end) {
+  for (size_t i = begin; i < end; ++i) {
+    // A hook may have hidden a later one again; it then stays asleep.
+    GameObject& g = *walk_[i];
+    for (size_t k = 0; k < g.components_.size() && g.activeInHierarchy_; ++k)
+      if (auto* b = g.components_[k]->asBehaviour()) wakeBehaviour(*b);
+  }
+}
+
+void Engine::activateTree(GameObject& obj) {
+  const size_t base = walk_.size();
+  gather(obj, Walk::Activate);
+  if (!building_ && !cloning_) wakeGathered(base, walk_.size());
+  walk_.resize(base);
+}
+
 void Engine::deactivateTree(GameObject& obj) {
-  obj.activeInHierarchy_ = false;
-  for (size_t i = 0; i < obj.components_.size(); ++i) {
-    if (auto* b = obj.components_[i]->asBehaviour()) {
-      stopCoroutines(*b);
-      if (b->enabledCalled_) disableBehaviour(*b);
+  const size_t base = walk_.size();
+  gather(obj, Walk::Deactivate);
+  const size_t end = walk_.size();
+  for (size_t i = base; i < end; ++i) {
+    GameObject& g = *walk_[i];
+    for (size_t k = 0; k < g.components_.size() && !g.activeInHierarchy_; ++k) {
+      if (auto* b = g.components_[k]->asBehaviour()) {
+        stopCoroutines(*b);
+        if (b->enabledCalled_) disableBehaviour(*b);
+      }
     }
   }
-  for (size_t i = 0; i < obj.transform_->children_.size(); ++i) {
-    GameObject& c = obj.transform_->children_[i]->gameObject();
-    if (c.activeInHierarchy_) deactivateTree(c);
-  }
+  walk_.resize(base);
 }
 
 void Engine::wakeTree(GameObject& obj) {
   if (!obj.activeInHierarchy_) return;
-  for (size_t i = 0; i < obj.components_.size() && obj.activeInHierarchy_; ++i)
-    if (auto* b = obj.components_[i]->asBehaviour()) wakeBehaviour(*b);
-  for (size_t i = 0; i < obj.transform_->children_.size() && obj.activeInHierarchy_; ++i)
-    wakeTree(obj.transform_->children_[i]->gameObject());
+  const size_t base = walk_.size();
+  gather(obj, Walk::Wake);
+  wakeGathered(base, walk_.size());
+  walk_.resize(base);
 }
 
 void Engine::wakeBehaviour(Behaviour& b) {
@@ -267,24 +289,28 @@ void Engine::removeFromLists(Behaviour& b) {
     if (b.listIndex_[k] < 0) continue;
     lists_[k][b.listIndex_[k]] = nullptr;
     b.listIndex_[k] = -1;
-    listsDirty_ = true;
+    // Holes are closed at the end of the frame; many shows and hides with no frame between (a
+    // pool at work during a load) close them sooner, unless the list is being walked.
+    if (++holes_[k] > 64 && holes_[k] * 2 > lists_[k].size() && walking_ != k) compactList(k);
   }
 }
 
-void Engine::compactLists() {
-  if (!listsDirty_) return;
-  listsDirty_ = false;
-  for (int k = 0; k < 3; ++k) {
-    auto& l = lists_[k];
-    size_t w = 0;
-    for (size_t r = 0; r < l.size(); ++r) {
-      if (!l[r]) continue;
-      l[w] = l[r];
-      l[w]->listIndex_[k] = static_cast<int>(w);
-      ++w;
-    }
-    l.resize(w);
+void Engine::compactList(int k) {
+  auto& l = lists_[k];
+  size_t w = 0;
+  for (size_t r = 0; r < l.size(); ++r) {
+    if (!l[r]) continue;
+    l[w] = l[r];
+    l[w]->listIndex_[k] = static_cast<int>(w);
+    ++w;
   }
+  l.resize(w);
+  holes_[k] = 0;
+}
+
+void Engine::compactLists() {
+  for (int k = 0; k < 3; ++k)
+    if (holes_[k]) compactList(k);
 }
 
 void Engine::forgetBehaviour(Behaviour& b) {
@@ -313,48 +339,68 @@ void Engine::runStarts() {
 void Engine::runHook(int list, void (Behaviour::*hook)()) {
   auto& l = lists_[list];
   const size_t n = l.size();
+  walking_ = list;
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = l[i];
     if (b && b->started_) (b->*hook)();
   }
+  walking_ = -1;
 }
 
 // ---------------------------------------------------------------- destroy
 
 void Engine::destroyNow(GameObject& obj) {
-  // Hooks first, for the whole subtree, while every part still exists.
-  std::vector<GameObject*> tree;
-  tree.push_back(&obj);
-  for (size_t i = 0; i < tree.size(); ++i)
-    for (Transform* c : tree[i]->transform_->children_) tree.push_back(&c->gameObject());
-  for (GameObject* g : tree) g->destroyPending_ = true;
-  if (obj.activeInHierarchy_) deactivateTree(obj);
-  for (GameObject* g : tree) {
-    for (size_t i = 0; i < g->components_.size(); ++i) {
-      Component& c = *g->components_[i];
-      if (auto* b = c.asBehaviour()) {
-        stopCoroutines(*b);
-        if (b->awoken_) {
-          b->awoken_ = false;
-          b->onDestroy();
+  // The subtree goes whole: what it held when the teardown began (an object a hook moves out
+  // has had its hooks and goes too) and whatever the hooks put under a dying object. Hooks run
+  // for the whole of it while every part still exists, and again for each newcomer.
+  std::vector<GameObject*> dying{&obj};
+  obj.dying_ = true;
+  size_t hooked = 0;
+  for (;;) {
+    for (size_t i = 0; i < dying.size(); ++i) {
+      for (Transform* c : dying[i]->transform_->children_) {
+        GameObject& g = c->gameObject();
+        if (g.dying_) continue;
+        g.dying_ = true;
+        dying.push_back(&g);
+      }
+    }
+    if (hooked == dying.size()) break;
+    const size_t end = dying.size();
+    for (size_t i = hooked; i < end; ++i) dying[i]->destroyPending_ = true;
+    for (size_t i = hooked; i < end; ++i)
+      if (dying[i]->activeInHierarchy_) deactivateTree(*dying[i]);
+    for (size_t i = hooked; i < end; ++i) {
+      GameObject& g = *dying[i];
+      for (size_t k = 0; k < g.components_.size(); ++k) {
+        if (auto* b = g.components_[k]->asBehaviour()) {
+          stopCoroutines(*b);
+          if (b->awoken_) {
+            b->awoken_ = false;
+            b->onDestroy();
+          }
         }
       }
     }
+    for (size_t i = hooked; i < end; ++i) {
+      GameObject& g = *dying[i];
+      for (size_t k = 0; k < g.components_.size(); ++k)
+        forEachSystem([&](EngineSystem& s) { s.componentDestroyed(*g.components_[k]); });
+    }
+    hooked = end;
   }
-  for (GameObject* g : tree)
-    for (auto& c : g->components_)
-      forEachSystem([&](EngineSystem& s) { s.componentDestroyed(*c); });
-  Transform* t = obj.transform_;
-  if (t->parent_) {
-    std::erase(t->parent_->children_, t);
+  // Unlink each from wherever the hooks left it; then nothing points between them or at them.
+  for (GameObject* g : dying) {
+    Transform* t = g->transform_;
+    if (!t->parent_)
+      std::erase(roots_, t);
+    else if (!t->parent_->gameObject().dying_)
+      std::erase(t->parent_->children_, t);
     t->parent_ = nullptr;
-  } else {
-    std::erase(roots_, t);
+    t->children_.clear();
   }
-  // Children before parents, so nothing points at a freed parent.
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-    GameObject* g = *it;
-    size_t idx = g->index_;
+  for (auto it = dying.rbegin(); it != dying.rend(); ++it) {
+    size_t idx = (*it)->index_;
     std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
     if (idx + 1 != objects_.size()) {
       objects_[idx] = std::move(objects_.back());
@@ -431,7 +477,7 @@ CoroutineId Engine::startCoroutine(Behaviour& owner, Co co) {
   *r = Routine{};
   r->root = co.release();
   r->current = r->root;
-  r->owner = &owner;
+  linkRoutine(owner, r);
   r->id = nextRoutineId_++;
   if (nextRoutineId_ == 0) nextRoutineId_ = 1;
   r->root.promise().routine = r;
@@ -456,32 +502,64 @@ void Engine::resumeRoutine(Routine* r) {
   r->wait = WaitKind::None;
   r->current.resume();
   r->running = false;
-  if (r->finished) r->dead = true;
-  if (r->dead && r->root) {
-    r->root.destroy();
-    r->root = {};
+  if (r->finished) {
+    r->dead = true;
+    unlinkRoutine(r);
   }
+  if (r->dead) endRoutineFrame(r);
+}
+
+void Engine::linkRoutine(Behaviour& owner, Routine* r) {
+  r->owner = &owner;
+  r->ownerPrev = nullptr;
+  r->ownerNext = owner.routines_;
+  if (owner.routines_) owner.routines_->ownerPrev = r;
+  owner.routines_ = r;
+}
+
+void Engine::unlinkRoutine(Routine* r) {
+  Behaviour* o = r->owner;
+  if (!o) return;
+  if (r->ownerPrev)
+    r->ownerPrev->ownerNext = r->ownerNext;
+  else
+    o->routines_ = r->ownerNext;
+  if (r->ownerNext) r->ownerNext->ownerPrev = r->ownerPrev;
+  r->owner = nullptr;
+  r->ownerPrev = r->ownerNext = nullptr;
+}
+
+// A running routine's frame goes when it returns to resumeRoutine.
+void Engine::endRoutineFrame(Routine* r) {
+  if (r->running || !r->root) return;
+  Co::Handle h = r->root;
+  r->root = {};
+  h.destroy();  // destructors in the frame may start or stop sequences
 }
 
 void Engine::stopCoroutine(Behaviour& owner, CoroutineId id) {
-  for (Routine* r : routines_) {
-    if (r->owner != &owner || r->id != id.value || r->dead) continue;
+  for (Routine* r = owner.routines_; r; r = r->ownerNext) {
+    if (r->id != id.value) continue;
+    unlinkRoutine(r);
     r->dead = true;
-    if (!r->running && r->root) {
-      r->root.destroy();
-      r->root = {};
-    }
+    endRoutineFrame(r);
+    return;
   }
 }
 
 void Engine::stopCoroutines(Behaviour& owner) {
-  for (Routine* r : routines_) {
-    if (r->owner != &owner || r->dead) continue;
-    r->dead = true;
-    if (!r->running && r->root) {
-      r->root.destroy();
-      r->root = {};
-    }
+  // Take the whole list first: sequences that the ending frames start are new and run on.
+  Routine* r = owner.routines_;
+  owner.routines_ = nullptr;
+  for (Routine* x = r; x; x = x->ownerNext) {
+    x->dead = true;
+    x->owner = nullptr;
+  }
+  while (r) {
+    Routine* next = r->ownerNext;
+    r->ownerPrev = r->ownerNext = nullptr;
+    endRoutineFrame(r);
+    r = next;
   }
 }
 
@@ -556,15 +634,19 @@ void Engine::runInvokes() {
       invokes_[i].cancelled = true;
       continue;
     }
-    if (time_.time + 1e-9 < invokes_[i].due) continue;
-    if (invokes_[i].rate > 0)
-      invokes_[i].due += invokes_[i].rate;
-    else
-      invokes_[i].cancelled = true;
-    std::string method = invokes_[i].method;  // the call may add invokes and move the list
-    if (!b->callMethod(method))
-      log::error("Trying to Invoke method: " + b->gameObject().name + "." + method +
-                 " couldn't be called.");
+    // A repeating call fires once for each time it fell due, however long the frame. By
+    // index: the call may add invokes and move the list, or cancel this one.
+    while (!invokes_[i].cancelled && time_.time + 1e-9 >= invokes_[i].due) {
+      if (invokes_[i].rate > 0)
+        invokes_[i].due += invokes_[i].rate;
+      else
+        invokes_[i].cancelled = true;
+      std::string method = invokes_[i].method;
+      if (!b->callMethod(method))
+        log::error("Trying to Invoke method: " + b->gameObject().name + "." + method +
+                   " couldn't be called.");
+      if (b->destroyPending_) break;
+    }
   }
   std::erase_if(invokes_, [](const Invoke& inv) { return inv.cancelled; });
 }
@@ -618,7 +700,17 @@ void Engine::loadScene(int index) {
                " couldn't be loaded because it is not in the scene list.");
     return;
   }
-  pending_ = PendingLoad{index, nullptr, 0};
+  if (pending_.index == index) return;  // already under way: it goes on
+  cancelPendingOp();
+  pending_ = PendingLoad{index, nullptr, 0, 0};
+}
+
+void Engine::cancelPendingOp() {
+  if (pending_.op) {
+    pending_.op->cancelled = true;
+    pending_.op->isDone = true;
+  }
+  pending_ = PendingLoad{};
 }
 
 std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(std::string_view name) {
@@ -636,8 +728,15 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int index) {
                " couldn't be loaded because it is not in the scene list.");
     return nullptr;
   }
+  if (pending_.index == index) {
+    // Joins the load under way; a plain one still switches next frame and reports then.
+    if (!pending_.op) pending_.op = std::make_shared<AsyncOperation>();
+    return pending_.op;
+  }
+  cancelPendingOp();
   auto op = std::make_shared<AsyncOperation>();
-  pending_ = PendingLoad{index, op, std::max(1, asyncLoadFrames)};
+  const int frames = std::max(1, asyncLoadFrames);
+  pending_ = PendingLoad{index, op, frames, frames};
   return op;
 }
 
@@ -647,11 +746,15 @@ void Engine::loadSceneNow(int index) {
 }
 
 void Engine::switchScene(int index) {
-  std::vector<GameObject*> old;
-  for (Transform* r : roots_)
-    if (!r->gameObject().dontDestroy_) old.push_back(&r->gameObject());
-  for (GameObject* g : old) destroyNow(*g);
-  timedDestroys_.clear();
+  // Root by root as they stand, so objects that old-scene hooks make during the teardown go too.
+  for (;;) {
+    auto it = std::find_if(roots_.begin(), roots_.end(),
+                           [](Transform* r) { return !r->gameObject().dontDestroy_; });
+    if (it == roots_.end()) break;
+    destroyNow((*it)->gameObject());
+  }
+  // Survivors keep their timed destroys.
+  std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return !t.target; });
   activeScene_ = index;
   ++sceneHandle_;
   building_ = true;
@@ -674,17 +777,29 @@ void Engine::frame(float dt) {
   ++time_.frameCount;
   time_.unscaledDeltaTime = dt;
   time_.unscaledTime += dt;
-  const float scaled = dt * time_.timeScale;
+  // Past the step bound the game clock advances only as far as the steps reach, so that game
+  // time and physics time never drift apart.
+  constexpr double kStep = Time::kFixedDeltaTime;
+  float scaled = dt * time_.timeScale;
+  double advance = scaled;
+  bool capped = false;
+  if (maxFixedStepsPerFrame > 0 &&
+      fixedAccumulator_ + advance + 1e-7 >= (maxFixedStepsPerFrame + 1) * kStep) {
+    capped = true;
+    advance = maxFixedStepsPerFrame * kStep - fixedAccumulator_;
+    scaled = static_cast<float>(advance);
+  }
   time_.deltaTime = scaled;
-  time_.time += scaled;
+  time_.time += advance;
 
   // 1. scene switch
   if (pending_.index >= 0) {
     bool go = true;
-    if (pending_.op) {
+    if (pending_.framesLeft > 0) {
       --pending_.framesLeft;
-      pending_.op->progress =
-          1.f - static_cast<float>(pending_.framesLeft) / static_cast<float>(std::max(1, asyncLoadFrames));
+      if (pending_.op)
+        pending_.op->progress = 1.f - static_cast<float>(pending_.framesLeft) /
+                                          static_cast<float>(std::max(1, pending_.frames));
       go = pending_.framesLeft <= 0;
     }
     if (go) {
@@ -708,16 +823,13 @@ void Engine::frame(float dt) {
   // 2. start
   runStarts();
 
-  // 3. fixed steps
-  fixedAccumulator_ += scaled;
-  int steps = 0;
+  // 3. fixed steps, every one owed
+  if (capped)
+    fixedAccumulator_ = maxFixedStepsPerFrame * kStep;  // exactly the bound, no rounding left
+  else
+    fixedAccumulator_ += scaled;
   while (fixedAccumulator_ + 1e-7 >= Time::kFixedDeltaTime) {
-    if (steps == time_.maxFixedStepsPerFrame) {
-      fixedAccumulator_ = 0;  // a long hitch: drop the backlog rather than spiral
-      break;
-    }
     fixedAccumulator_ -= Time::kFixedDeltaTime;
-    ++steps;
     time_.inFixedStep = true;
     time_.deltaTime = Time::kFixedDeltaTime;
     time_.fixedTime += Time::kFixedDeltaTime;

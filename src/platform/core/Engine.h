@@ -39,6 +39,7 @@ class EngineSystem {
 struct AsyncOperation {
   float progress = 0;  // 0..1
   bool isDone = false;
+  bool cancelled = false;  // done because a load of another scene replaced it
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
@@ -54,7 +55,6 @@ struct Time {
   long long frameCount = 0;
   long long fixedStepCount = 0;
   bool inFixedStep = false;
-  int maxFixedStepsPerFrame = 10;
 };
 
 class Engine {
@@ -75,7 +75,9 @@ class Engine {
   GameObject& instantiate(const GameObject& original, Vec3 position, Quat rotation,
                           Transform* parent = nullptr);
   GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
-  // Deferred to the end of the frame (or after `delay` seconds of scaled time).
+  // Deferred to the end of the frame (or after `delay` seconds of scaled time). The object goes
+  // with its subtree as it stood when the teardown began, plus anything the teardown hooks put
+  // under a dying object; a dying object is never activated again.
   void destroy(GameObject& obj, float delay = 0);
   void destroy(Component& c);
   void dontDestroyOnLoad(GameObject& obj);
@@ -116,6 +118,10 @@ class Engine {
   int sceneIndex(std::string_view name) const;  // -1 when unknown
   const std::string& sceneName(int index) const;
   // Switch at the start of the next frame. Unknown scenes are logged and ignored.
+  // One load is under way at a time. A request for the scene already being loaded, sync or
+  // async, joins that load: it goes on unchanged and reports done to every request when it
+  // switches (an async request gets the same operation). A request for another scene replaces
+  // it: the earlier operation reports done at once with `cancelled` set.
   void loadScene(std::string_view name);
   void loadScene(int index);
   // Progresses over `asyncLoadFrames` frames, then switches.
@@ -126,6 +132,11 @@ class Engine {
   // Builds a scene at once (tests, and the first scene of a run).
   void loadSceneNow(int index);
   int asyncLoadFrames = 20;
+  // Every fixed step owed runs. Beyond this many in one frame (a long stall) the frame's scaled
+  // time is cut to what the steps cover: the game clock slows and stays in step with physics,
+  // instead of physics dropping steps. 100 steps is 2 s of game time, so even one frame per
+  // second at normal speed loses nothing. 0: no bound.
+  int maxFixedStepsPerFrame = 100;
 
   // --- the loop ---
   void frame(float unscaledDeltaTime);
@@ -185,8 +196,9 @@ class Engine {
   };
   struct PendingLoad {
     int index = -1;
-    std::shared_ptr<AsyncOperation> op;
-    int framesLeft = 0;
+    std::shared_ptr<AsyncOperation> op;  // set once any request for it was async
+    int framesLeft = 0;                  // 0: a plain load, switches next frame
+    int frames = 0;
   };
   struct Invoke {
     Ref<Behaviour> owner;
@@ -200,6 +212,9 @@ class Engine {
     double due;
   };
 
+  enum class Walk { Activate, Deactivate, Wake };
+  void gather(GameObject& obj, Walk walk);
+  void wakeGathered(size_t begin, size_t end);
   void activateTree(GameObject& obj);
   void wakeTree(GameObject& obj);
   void wakeBehaviour(Behaviour& b);
@@ -215,11 +230,16 @@ class Engine {
   void flushDestroys();
   void destroyNow(GameObject& obj);
   void destroyComponentNow(Component& c);
+  void compactList(int k);
   void compactLists();
   void switchScene(int index);
   void cloneTree(const GameObject& src, Transform* parent, detail::CloneContext& ctx,
                  std::vector<GameObject*>& made);
   void freeRoutine(Routine* r);
+  void linkRoutine(Behaviour& owner, Routine* r);
+  void unlinkRoutine(Routine* r);
+  void endRoutineFrame(Routine* r);
+  void cancelPendingOp();
   // By index: a hook may make a service on first use, which adds to the list.
   template <class F>
   void forEachSystem(F&& f) {
@@ -230,8 +250,12 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   std::vector<Behaviour*> lists_[3];
-  bool listsDirty_ = false;
+  size_t holes_[3] = {0, 0, 0};
+  int walking_ = -1;  // the list runHook is walking
   std::vector<Behaviour*> startQueue_;
+  // Objects of the subtree being walked, so that hooks may re-parent them mid-walk; a stack
+  // shared by nested walks.
+  std::vector<GameObject*> walk_;
   std::vector<Routine*> routines_;
   std::vector<Routine*> freeRoutines_;
   std::vector<std::unique_ptr<Routine>> routineStorage_;

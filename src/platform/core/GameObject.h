@@ -111,6 +111,7 @@ class GameObject final : public Object {
   bool destroyPending_ = false;
   size_t index_ = 0;  // place in the engine's object list
   bool dontDestroy_ = false;
+  bool dying_ = false;  // its teardown has begun: no more activation, freed with its subtree
   int sceneHandle_ = 0;
 };
 

@@ -149,6 +149,97 @@ TEST_F(CoroutineTest, InvokeRepeatingAndCancel) {
   EXPECT_EQ(c.n, 3);
 }
 
+// Ending a sequence destroys its frame, and a destructor in it may start more sequences: the
+// scheduler's lists grow while it is stopping them.
+struct StartsOnExit {
+  Ref<Sequencer> target;
+  int count;
+  ~StartsOnExit() {
+    for (int i = 0; i < count && target; ++i) target->startCoroutine(target->everyFrame(1000));
+  }
+};
+
+Co holdsGuard(Sequencer& target, int count) {
+  StartsOnExit guard{Ref<Sequencer>(target), count};
+  for (;;) co_await NextFrame{};
+}
+
+enum class StopBy { StopAll, StopOne, Hide, Destroy };
+std::string stopByName(StopBy s) {
+  static const char* names[] = {"StopAll", "StopOne", "Hide", "Destroy"};
+  return names[static_cast<int>(s)];
+}
+
+class StopWhileStartingTest : public ::testing::TestWithParam<StopBy> {};
+
+TEST_P(StopWhileStartingTest, SequencesStartedByAnEndingFrameRunOn) {
+  Engine eng;
+  auto& doomed = eng.createObject("doomed").addComponent<Sequencer>();
+  auto& other = eng.createObject("other").addComponent<Sequencer>();
+  auto& bystander = eng.createObject("bystander").addComponent<Sequencer>();
+  bystander.startCoroutine(bystander.everyFrame(1000));
+  CoroutineId first;
+  for (int i = 0; i < 8; ++i) {
+    CoroutineId id = doomed.startCoroutine(holdsGuard(other, 16));
+    if (i == 0) first = id;
+  }
+  eng.frame(1.f / 60);
+  switch (GetParam()) {
+    case StopBy::StopAll: doomed.stopAllCoroutines(); break;
+    case StopBy::StopOne: doomed.stopCoroutine(first); break;
+    case StopBy::Hide: doomed.gameObject().setActive(false); break;
+    case StopBy::Destroy:
+      eng.destroy(doomed.gameObject());
+      eng.frame(1.f / 60);  // torn down at the end of this frame
+      break;
+  }
+  const int ended = GetParam() == StopBy::StopOne ? 1 : 8;
+  const int before = other.ticks;
+  EXPECT_EQ(before, ended * 16);  // each new sequence runs at once to its first wait
+  const int bystanderBefore = bystander.ticks;
+  eng.frame(1.f / 60);
+  eng.frame(1.f / 60);
+  EXPECT_EQ(other.ticks, before + 2 * ended * 16);
+  EXPECT_EQ(bystander.ticks, bystanderBefore + 2);  // other owners' sequences are untouched
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StopWhileStartingTest,
+                         ::testing::Values(StopBy::StopAll, StopBy::StopOne, StopBy::Hide,
+                                           StopBy::Destroy),
+                         [](const auto& info) { return stopByName(info.param); });
+
+TEST_F(CoroutineTest, RepeatingCallCatchesUpInALongFrame) {
+  struct Counter : Behaviour {
+    int n = 0;
+    void Tick() { ++n; }
+    bool callMethod(std::string_view name) override {
+      return dispatch(this, name, {{"Tick", &Counter::Tick}});
+    }
+  };
+  auto& c = eng.createObject("c").addComponent<Counter>();
+  c.invokeRepeating("Tick", 0.1f, 0.1f);
+  eng.frame(0.55f);  // due at 0.1, 0.2, 0.3, 0.4 and 0.5
+  EXPECT_EQ(c.n, 5);
+  eng.frame(0.1f);
+  EXPECT_EQ(c.n, 6);
+}
+
+TEST_F(CoroutineTest, RepeatingCallCancelledByItselfStopsInALongFrame) {
+  struct Counter : Behaviour {
+    int n = 0;
+    void Tick() {
+      if (++n == 2) cancelInvoke("Tick");
+    }
+    bool callMethod(std::string_view name) override {
+      return dispatch(this, name, {{"Tick", &Counter::Tick}});
+    }
+  };
+  auto& c = eng.createObject("c").addComponent<Counter>();
+  c.invokeRepeating("Tick", 0.1f, 0.1f);
+  eng.frame(1.f);
+  EXPECT_EQ(c.n, 2);
+}
+
 TEST_F(CoroutineTest, InvokingAnUnknownMethodIsAnError) {
   LogCapture logs;
   seq.invoke("Nope", 0);

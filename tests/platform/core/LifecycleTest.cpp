@@ -211,6 +211,225 @@ TEST_F(LifecycleTest, FixedStepsPerFrameAtSixtyFps) {
   EXPECT_EQ(c.fixed, 150);
 }
 
+struct FixedStepCase {
+  const char* name;
+  float frameTime;
+  float timeScale;
+  int frames;
+  int steps;
+};
+
+class FixedStepBacklogTest : public ::testing::TestWithParam<FixedStepCase> {};
+
+TEST_P(FixedStepBacklogTest, EveryStepOwedRunsAndTheClocksStayInStep) {
+  const FixedStepCase& tc = GetParam();
+  struct Counter : Behaviour {
+    int fixed = 0;
+    void fixedUpdate() override { ++fixed; }
+  };
+  Engine eng;
+  auto& c = eng.createObject("c").addComponent<Counter>();
+  eng.frame(0);  // start
+  eng.setTimeScale(tc.timeScale);
+  for (int i = 0; i < tc.frames; ++i) {
+    eng.frame(tc.frameTime);
+    // Game time never runs a whole step ahead of physics time, nor falls behind it.
+    const double lead = eng.time().time - eng.time().fixedTime;
+    ASSERT_GE(lead, -1e-6) << "frame " << i;
+    ASSERT_LT(lead, Time::kFixedDeltaTime) << "frame " << i;
+  }
+  EXPECT_EQ(c.fixed, tc.steps);
+  EXPECT_EQ(eng.time().fixedStepCount, tc.steps);
+  EXPECT_NEAR(eng.time().time, tc.frameTime * tc.timeScale * tc.frames, 1e-4);
+  EXPECT_NEAR(eng.time().fixedTime, tc.steps * Time::kFixedDeltaTime, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixedStepBacklogTest,
+    ::testing::Values(FixedStepCase{"HalfSecondFrame", 0.5f, 1, 1, 25},
+                      FixedStepCase{"TimeScale20", 1.f / 60, 20, 60, 1000},
+                      FixedStepCase{"OneFramePerSecond", 1.f, 1, 3, 150},
+                      FixedStepCase{"FourFramesPerSecond", 0.25f, 1, 8, 100},
+                      FixedStepCase{"SlowMotion", 1.f / 60, 0.5f, 120, 50}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FixedStepGuard, BeyondTheBoundTheGameClockSlowsAndNoStepIsDropped) {
+  struct Probe : Behaviour {
+    int fixed = 0;
+    float updateDt = 0;
+    void fixedUpdate() override { ++fixed; }
+    void update() override { updateDt = time::deltaTime(); }
+  };
+  Engine eng;
+  eng.maxFixedStepsPerFrame = 10;
+  auto& p = eng.createObject("p").addComponent<Probe>();
+  eng.frame(0);
+  eng.frame(0.5f);
+  EXPECT_EQ(p.fixed, 10);
+  EXPECT_NEAR(p.updateDt, 0.2f, 1e-6);  // the frame's scaled time, as the steps covered it
+  EXPECT_NEAR(eng.time().time, 0.2, 1e-6);
+  EXPECT_NEAR(eng.time().fixedTime, 0.2, 1e-6);
+  EXPECT_NEAR(eng.time().unscaledTime, 0.5, 1e-6);  // the real clock is not bent
+  eng.frame(0.1f);  // no backlog carried over to the next frame
+  EXPECT_EQ(p.fixed, 15);
+  EXPECT_NEAR(eng.time().time, eng.time().fixedTime, 1e-6);
+}
+
+TEST_F(LifecycleTest, TimedDestroyOfASurvivorOutlivesASceneLoad) {
+  eng.registerScene("One", [](Engine& e) { e.createObject("one"); });
+  eng.registerScene("Two", [](Engine& e) { e.createObject("two"); });
+  eng.loadSceneNow(0);
+  auto& keeper = eng.createObject("keeper");
+  eng.dontDestroyOnLoad(keeper);
+  Ref<GameObject> k(keeper);
+  eng.destroy(keeper, 0.5f);
+  eng.loadScene("Two");
+  eng.frame(1.f / 60);
+  EXPECT_TRUE(k);
+  for (int i = 0; i < 40; ++i) eng.frame(1.f / 60);
+  EXPECT_FALSE(k);
+}
+
+// Two load requests while the first is under way. The same scene again: the running load goes on
+// and every request reports done when it switches. Another scene: the later request wins and the
+// earlier one reports done, cancelled, at once.
+struct LoadCase {
+  const char* name;
+  bool firstAsync;
+  const char* second;
+  bool secondAsync;
+  int repeatEvery;     // frames between repeats of the second request (0: once)
+  int framesToSwitch;  // counted from the first request
+  const char* expectScene;
+  bool firstCancelled;
+};
+
+class SceneLoadRequestTest : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(SceneLoadRequestTest, SecondRequestContinuesOrSupersedesAndEveryRequestReports) {
+  const LoadCase& tc = GetParam();
+  Engine eng;
+  int builds[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    static const char* names[3] = {"Menu", "Gameplay", "Shop"};
+    eng.registerScene(names[i], [&builds, i](Engine& e) {
+      ++builds[i];
+      e.createObject(std::string("root") + std::to_string(i));
+    });
+  }
+  eng.loadSceneNow(0);
+  builds[0] = 0;
+  eng.asyncLoadFrames = 20;
+
+  std::shared_ptr<AsyncOperation> first;
+  if (tc.firstAsync)
+    first = eng.loadSceneAsync("Gameplay");
+  else
+    eng.loadScene("Gameplay");
+  std::vector<std::shared_ptr<AsyncOperation>> later;
+  auto request = [&] {
+    if (tc.secondAsync)
+      later.push_back(eng.loadSceneAsync(tc.second));
+    else
+      eng.loadScene(tc.second);
+  };
+  request();
+  int frames = 0;
+  while (eng.activeSceneName() != tc.expectScene) {
+    eng.frame(1.f / 60);
+    ++frames;
+    ASSERT_LT(frames, 200) << "the load never completed";
+    if (tc.repeatEvery && frames % tc.repeatEvery == 0 && eng.activeSceneName() == "Menu")
+      request();
+  }
+  EXPECT_EQ(frames, tc.framesToSwitch);
+  EXPECT_EQ(builds[eng.sceneIndex(tc.expectScene)], 1);
+  EXPECT_EQ(builds[0], 0);
+  if (first) {
+    EXPECT_TRUE(first->isDone);
+    EXPECT_EQ(first->cancelled, tc.firstCancelled);
+    if (!tc.firstCancelled) EXPECT_FLOAT_EQ(first->progress, 1);
+  }
+  for (auto& op : later) {
+    ASSERT_TRUE(op);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FALSE(op->cancelled);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneLoadRequestTest,
+    ::testing::Values(
+        // A Next button pressed every 5 frames while the level loads.
+        LoadCase{"SameSceneAsyncRepeated", true, "Gameplay", true, 5, 20, "Gameplay", false},
+        LoadCase{"SameSceneSyncDuringAsync", true, "Gameplay", false, 5, 20, "Gameplay", false},
+        LoadCase{"SameSceneAsyncDuringSync", false, "Gameplay", true, 0, 1, "Gameplay", false},
+        LoadCase{"OtherSceneAsyncWins", true, "Shop", true, 0, 20, "Shop", true},
+        LoadCase{"OtherSceneSyncWins", true, "Shop", false, 0, 1, "Shop", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneLoadRequest, SupersededLoadReportsCancelledAtOnce) {
+  Engine eng;
+  eng.registerScene("A", [](Engine& e) { e.createObject("a"); });
+  eng.registerScene("B", [](Engine& e) { e.createObject("b"); });
+  eng.registerScene("C", [](Engine& e) { e.createObject("c"); });
+  eng.loadSceneNow(0);
+  auto b = eng.loadSceneAsync("B");
+  eng.frame(1.f / 60);
+  auto c = eng.loadSceneAsync("C");
+  // Whoever waits on the first load is released now, and can tell it did not happen.
+  EXPECT_TRUE(b->isDone);
+  EXPECT_TRUE(b->cancelled);
+  EXPECT_FALSE(c->isDone);
+  EXPECT_EQ(eng.activeSceneName(), "A");
+}
+
+// Hidden behaviours leave holes in the update lists; the holes are closed early when many pile up,
+// but never under the walk that is running.
+TEST(UpdateLists, ManyShowsAndHidesSkipOrRepeatNoUpdate) {
+  struct Counter : Behaviour {
+    int n = 0;
+    void update() override { ++n; }
+  };
+  struct Toggler : Behaviour {
+    bool on = true;
+    std::vector<GameObject*> targets;
+    void update() override {
+      for (int round = 0; on && round < 3; ++round)
+        for (GameObject* g : targets) {
+          g->setActive(false);
+          g->setActive(true);
+        }
+    }
+  };
+  Engine eng;
+  std::vector<Counter*> toggled, bystanders;
+  std::vector<GameObject*> targets;
+  for (int i = 0; i < 100; ++i) {
+    GameObject& g = eng.createObject("toggled");
+    toggled.push_back(&g.addComponent<Counter>());
+    targets.push_back(&g);
+  }
+  // Mid-list: closing the holes before it under its walk would skip those after it.
+  auto& toggler = eng.createObject("toggler").addComponent<Toggler>();
+  toggler.targets = targets;
+  for (int i = 0; i < 100; ++i) bystanders.push_back(&eng.createObject("b").addComponent<Counter>());
+  for (int f = 0; f < 3; ++f) eng.frame(1.f / 60);
+  for (Counter* b : bystanders) ASSERT_EQ(b->n, 3);
+
+  toggler.on = false;
+  for (int round = 0; round < 5; ++round)
+    for (GameObject* g : toggler.targets) {
+      g->setActive(false);
+      g->setActive(true);
+    }
+  std::vector<int> before;
+  for (Counter* c : toggled) before.push_back(c->n);
+  eng.frame(1.f / 60);
+  for (Counter* b : bystanders) EXPECT_EQ(b->n, 4);
+  for (size_t i = 0; i < toggled.size(); ++i) EXPECT_EQ(toggled[i]->n, before[i] + 1);
+}
+
 TEST_F(LifecycleTest, ScenesLoadByNameAndIndexAndKeepSurvivors) {
   int built[2] = {0, 0};
   eng.registerScene("One", [&](Engine& e) {
