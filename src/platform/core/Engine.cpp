@@ -100,10 +100,12 @@ GameObject& Engine::instantiate(const GameObject& original, Vec3 position, Quat 
 GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
   const Transform& t = *original.transform_;
   if (parent) {
-    // Keep the template's local pose under the new parent.
-    GameObject& g = instantiate(original, Vec3{}, Quat{}, parent);
-    g.transform_->localPosition_ = t.localPosition_;
-    g.transform_->localRotation_ = t.localRotation_;
+    // Keep the template's local pose under the new parent; the hooks of the copy already see
+    // it, and the exact local values are put back after the round trip through world space.
+    GameObject& g = instantiate(original, parent->transformPoint(t.localPosition_),
+                                parent->rotation() * t.localRotation_, parent);
+    g.transform_->setLocalPosition(t.localPosition_);
+    g.transform_->setLocalRotation(t.localRotation_);
     return g;
   }
   return instantiate(original, t.position(), t.rotation(), nullptr);

@@ -92,4 +92,30 @@ TEST_F(InstantiateTest, ParentedCopyKeepsLocalPose) {
   EXPECT_TRUE(approx(copy.transform().position(), {6, 2, 3}));
 }
 
+// The copy's hooks see it where it will stand, and what read its pose then (physics does, on
+// enable) is told of the final touch afterwards.
+class PoseProbe : public Behaviour {
+ public:
+  Vec3 atAwake{};
+  uint32_t versionAtAwake = 0;
+  void awake() override {
+    atAwake = transform().position();
+    versionAtAwake = transform().worldVersion();
+  }
+};
+
+TEST_F(InstantiateTest, ParentedCopyIsWokenAtItsPoseAndCountsAsMoved) {
+  auto& holder = eng.createObject("holder");
+  holder.transform().setPosition({5, 0, 0});
+  auto& tmpl = eng.createObject("t");
+  tmpl.setActive(false);
+  tmpl.addComponent<PoseProbe>();
+  tmpl.transform().setLocalPosition({1, 2, 3});
+  tmpl.setActive(true);
+  GameObject& copy = eng.instantiate(tmpl, &holder.transform());
+  const PoseProbe& probe = *copy.getComponent<PoseProbe>();
+  EXPECT_TRUE(approx(probe.atAwake, {6, 2, 3}));
+  EXPECT_NE(copy.transform().worldVersion(), probe.versionAtAwake);
+}
+
 }  // namespace
