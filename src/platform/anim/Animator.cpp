@@ -303,7 +303,13 @@ int AnimatorSystem::count() const {
   return static_cast<int>(std::count_if(list_.begin(), list_.end(), [](auto* a) { return a; }));
 }
 
-void AnimatorSystem::tweens(float scaledDt) {
+AnimatorSystem::AnimatorSystem(Engine& engine) {
+  engine.addFrameStep(FramePhase::Tweens, step_order::kAnimators, *this, [](EngineSystem& s, float dt) {
+    static_cast<AnimatorSystem&>(s).advance(dt);
+  });
+}
+
+void AnimatorSystem::advance(float scaledDt) {
   const size_t n = list_.size();  // animators enabled by a hook start next frame
   for (size_t i = 0; i < n; ++i) {
     Animator* a = list_[i];

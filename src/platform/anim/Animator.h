@@ -101,8 +101,8 @@ class Animator : public Behaviour {
 // Ticks every enabled animator on an active object.
 class AnimatorSystem final : public EngineSystem {
  public:
-  explicit AnimatorSystem(Engine&) {}
-  void tweens(float scaledDt) override;
+  explicit AnimatorSystem(Engine& engine);
+  void advance(float scaledDt);
   void add(Animator& a);
   void remove(Animator& a);
   int count() const;

@@ -145,7 +145,12 @@ void Tweens::apply(Transform& t, Kind kind, Vec3 v) {
   }
 }
 
-void Tweens::tweens(float scaledDt) {
+Tweens::Tweens(Engine& engine) : engine_(engine) {
+  engine.addFrameStep(FramePhase::Tweens, step_order::kTweens, *this,
+                      [](EngineSystem& s, float dt) { static_cast<Tweens&>(s).advance(dt); });
+}
+
+void Tweens::advance(float scaledDt) {
   const long long frame = engine_.time().frameCount;
   // Slots are re-read after every callback: a callback may make or kill tweens.
   for (uint32_t i = 0; i < slots_.size(); ++i) {

@@ -53,7 +53,7 @@ class Tweens final : public EngineSystem {
  public:
   static constexpr Ease kDefaultEase = Ease::OutQuad;
 
-  explicit Tweens(Engine& engine) : engine_(engine) {}
+  explicit Tweens(Engine& engine);
 
   // World position.
   TweenHandle moveTo(Transform& target, Vec3 position, float seconds);
@@ -67,7 +67,7 @@ class Tweens final : public EngineSystem {
   bool isTweening(const Transform& target) const;
   int activeCount() const { return active_; }
 
-  void tweens(float scaledDt) override;
+  void advance(float scaledDt);
 
  private:
   friend class TweenHandle;

@@ -15,6 +15,8 @@ AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
   recorder_ = rec.get();
   backends_.push_back(std::move(rec));
   voices_.reserve(64);
+  engine.addFrameStep(FramePhase::Audio, step_order::kMixer, *this,
+                      [](EngineSystem& s, float) { static_cast<AudioSystem&>(s).mix(); });
 }
 
 AudioSystem::~AudioSystem() = default;
@@ -118,7 +120,7 @@ void AudioSystem::removeBackend(AudioBackend& backend) {
   std::erase_if(backends_, [&](const auto& b) { return b.get() == &backend; });
 }
 
-void AudioSystem::tweens(float) {
+void AudioSystem::mix() {
   // Back ends first: a voice that reaches its end during this frame still sounds in it, so a
   // mixer takes its last samples before it is dropped.
   const float dt = engine_.time().unscaledDeltaTime;

@@ -45,7 +45,8 @@ class AudioSystem final : public EngineSystem {
   AudioBackend& addBackend(std::unique_ptr<AudioBackend> backend);
   void removeBackend(AudioBackend& backend);
 
-  void tweens(float scaledDt) override;
+  // Hands the frame to the back ends, then drops the voices that ended in it.
+  void mix();
   void componentDestroyed(Component& c) override;
 
  private:

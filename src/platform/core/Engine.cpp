@@ -773,7 +773,45 @@ void Engine::switchScene(int index) {
 // ---------------------------------------------------------------- the loop
 
 void Engine::addSystem(EngineSystem* s) { systems_.push_back(s); }
-void Engine::removeSystem(EngineSystem* s) { std::erase(systems_, s); }
+void Engine::removeSystem(EngineSystem* s) {
+  std::erase(systems_, s);
+  removeFrameSteps(*s);
+}
+
+void Engine::addFrameStep(FramePhase phase, int order, EngineSystem& system, FrameStepFn fn) {
+  const FrameStep step{order, stepSeq_++, &system, fn};
+  if (runningPhase_ >= 0) {
+    pendingSteps_.emplace_back(phase, step);
+    return;
+  }
+  auto& list = steps_[static_cast<int>(phase)];
+  auto at = std::upper_bound(list.begin(), list.end(), step, [](const FrameStep& a, const FrameStep& b) {
+    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+  });
+  list.insert(at, step);
+}
+
+void Engine::removeFrameSteps(const EngineSystem& system) {
+  // Cleared rather than erased: a phase that is running keeps its indices.
+  for (auto& list : steps_)
+    for (FrameStep& s : list)
+      if (s.system == &system) s.system = nullptr;
+  std::erase_if(pendingSteps_, [&](const auto& p) { return p.second.system == &system; });
+}
+
+void Engine::runPhase(FramePhase phase, float dt) {
+  auto& list = steps_[static_cast<int>(phase)];
+  runningPhase_ = static_cast<int>(phase);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (EngineSystem* s = list[i].system) list[i].fn(*s, dt);
+  runningPhase_ = -1;
+  std::erase_if(list, [](const FrameStep& s) { return s.system == nullptr; });
+  if (!pendingSteps_.empty()) {
+    auto pending = std::move(pendingSteps_);
+    pendingSteps_.clear();
+    for (auto& [p, step] : pending) addFrameStep(p, step.order, *step.system, step.fn);
+  }
+}
 
 void Engine::frame(float dt) {
   ++time_.frameCount;
@@ -837,24 +875,26 @@ void Engine::frame(float dt) {
     time_.fixedTime += Time::kFixedDeltaTime;
     ++time_.fixedStepCount;
     runHook(kFixedList, &Behaviour::fixedUpdate);
-    forEachSystem([&](EngineSystem& s) { s.physicsStep(Time::kFixedDeltaTime); });
+    runPhase(FramePhase::FixedStep, Time::kFixedDeltaTime);
     time_.inFixedStep = false;
     time_.deltaTime = scaled;
   }
 
   // 4. input
   input_->beginFrame();
-  forEachSystem([&](EngineSystem& s) { s.input(); });
 
   // 5. update
   runHook(kUpdateList, &Behaviour::update);
   runRoutines(WaitKind::Seconds);
   runInvokes();
-  forEachSystem([&](EngineSystem& s) { s.tweens(scaled); });
+  runPhase(FramePhase::Update, scaled);
+  runPhase(FramePhase::Tweens, scaled);
   runHook(kLateList, &Behaviour::lateUpdate);
+  runPhase(FramePhase::LateUpdate, scaled);
+  runPhase(FramePhase::Audio, dt);
 
   // 6. render, end of frame
-  forEachSystem([&](EngineSystem& s) { s.render(); });
+  runPhase(FramePhase::Render, dt);
   runRoutines(WaitKind::EndOfFrame);
   flushDestroys();
   compactLists();

@@ -4,10 +4,14 @@
 // One frame:
 //  1. a pending scene load switches scenes;
 //  2. start for behaviours that have not started;
-//  3. fixed steps of 0.02 s from scaled time: fixedUpdate hooks, physics, trigger events;
+//  3. fixed steps of 0.02 s from scaled time: fixedUpdate hooks, then the FixedStep phase
+//     (physics and trigger events);
 //  4. input for this frame;
-//  5. update, due timed sequences, delayed calls, tweens, lateUpdate;
-//  6. render, end-of-frame waits, deferred destroys.
+//  5. update, due timed sequences, delayed calls, the Update phase; the Tweens phase
+//     (animators, tweens); lateUpdate, the LateUpdate phase; the Audio phase (the mix);
+//  6. the Render phase, end-of-frame waits, deferred destroys.
+// Engine systems run in those phases through the frame pipeline: each registers its steps with
+// a phase and an order, so a frame runs them the same way whatever order they were made in.
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,19 +26,33 @@ namespace engine {
 
 class Input;
 
-// Engine services (physics, tweens, audio, the renderer...) hook into the frame here.
+// Engine services (physics, tweens, audio, the renderer...): they run in the frame through
+// the pipeline's steps and hear of freed components and loaded scenes here.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
-  virtual void physicsStep(float /*dt*/) {}
-  virtual void input() {}
-  virtual void tweens(float /*scaledDt*/) {}
-  virtual void render() {}
   // A component is about to be freed (its destroy hooks have run).
   virtual void componentDestroyed(Component&) {}
   // The scene has been switched and the new one built.
   virtual void sceneLoaded() {}
 };
+
+// The places in a frame where engine systems run, in frame order.
+enum class FramePhase : uint8_t { FixedStep, Update, Tweens, LateUpdate, Audio, Render };
+inline constexpr int kFramePhaseCount = 6;
+
+// The order of the engine's own systems inside their phases; lower runs first.
+namespace step_order {
+inline constexpr int kPhysics = 0;    // FixedStep
+inline constexpr int kAnimators = 0;  // Tweens: poses first, so a tween can follow a limb
+inline constexpr int kTweens = 10;    // Tweens
+inline constexpr int kMixer = 0;      // Audio
+inline constexpr int kRenderer = 0;   // Render
+}  // namespace step_order
+
+// One step of the pipeline. `dt` is the fixed step in FixedStep, the scaled frame time in
+// Update, Tweens and LateUpdate, and the unscaled frame time in Audio and Render.
+using FrameStepFn = void (*)(EngineSystem& system, float dt);
 
 struct AsyncOperation {
   float progress = 0;  // 0..1
@@ -149,7 +167,13 @@ class Engine {
   Input& input() { return *input_; }
 
   void addSystem(EngineSystem* s);
+  // Also withdraws the system's frame steps.
   void removeSystem(EngineSystem* s);
+  // Runs `fn` on `system` in `phase` each frame, after the steps of lower order (and, at equal
+  // order, after those added before it). Adding during a frame takes effect from the next phase
+  // that starts.
+  void addFrameStep(FramePhase phase, int order, EngineSystem& system, FrameStepFn fn);
+  void removeFrameSteps(const EngineSystem& system);
   // The engine's instance of a service (physics, tweens, audio...), made on first use with
   // `T(Engine&)` and hooked into the frame. Services outlive every scene object.
   template <class T>
@@ -265,6 +289,17 @@ class Engine {
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
+  struct FrameStep {
+    int order;
+    long long seq;  // ties keep the order of adding
+    EngineSystem* system;
+    FrameStepFn fn;
+  };
+  void runPhase(FramePhase phase, float dt);
+  std::vector<FrameStep> steps_[kFramePhaseCount];
+  std::vector<std::pair<FramePhase, FrameStep>> pendingSteps_;  // added while a phase runs
+  int runningPhase_ = -1;
+  long long stepSeq_ = 0;
   std::vector<EngineSystem*> systems_;
   std::vector<SceneEntry> scenes_;
   PendingLoad pending_;

@@ -96,6 +96,9 @@ void PhysicsWorld::Impl::markSubtree(GameObject& g, PhysicsWorld* self) {
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
   g_world = this;
+  engine.addFrameStep(FramePhase::FixedStep, step_order::kPhysics, *this, [](EngineSystem& s, float dt) {
+    static_cast<PhysicsWorld&>(s).physicsStep(dt);
+  });
 }
 
 PhysicsWorld::~PhysicsWorld() {

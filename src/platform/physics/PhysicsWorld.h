@@ -32,7 +32,7 @@ class PhysicsWorld final : public EngineSystem {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  void physicsStep(float dt) override;
+  void physicsStep(float dt);
   void componentDestroyed(Component& c) override;
   void sceneLoaded() override;
 

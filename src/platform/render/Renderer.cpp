@@ -122,9 +122,13 @@ void Renderer::Impl::ensureFbo() {
   haveFrame = false;
 }
 
-Renderer::Renderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+Renderer::Renderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+  engine.addFrameStep(FramePhase::Render, step_order::kRenderer, *this,
+                      [](EngineSystem& s, float) { static_cast<Renderer&>(s).render(); });
+}
 
 Renderer::~Renderer() {
+  impl_->engine.removeFrameSteps(*this);
   impl_->destroy();
 }
 

@@ -55,7 +55,7 @@ class Renderer final : public EngineSystem {
   // Nothing is drawn while suspended (the window is hidden).
   void setSuspended(bool suspended);
 
-  void render() override;
+  void render();
 
   // The last frame drawn, RGB rows top to bottom. Only with kept frames; false before the first.
   bool readLastFrame(std::vector<uint8_t>& rgb, int& width, int& height);

@@ -508,17 +508,23 @@ TEST_F(LifecycleTest, FindByPathAndChildByIndex) {
 
 namespace {
 
-// Services made from inside another service's hook must not upset the walk over the list.
+// Services made from inside another service's step must not upset the walk over the steps.
 template <int N>
 struct LateService : engine::EngineSystem {
-  explicit LateService(engine::Engine&) {}
+  explicit LateService(engine::Engine& e) {
+    e.addFrameStep(engine::FramePhase::Tweens, 0, *this,
+                   [](engine::EngineSystem& s, float) { ++static_cast<LateService&>(s).calls; });
+  }
   int calls = 0;
-  void tweens(float) override { ++calls; }
 };
 struct FirstService : engine::EngineSystem {
-  explicit FirstService(engine::Engine& e) : eng(e) {}
+  explicit FirstService(engine::Engine& e) : eng(e) {
+    e.addFrameStep(engine::FramePhase::Tweens, 0, *this, [](engine::EngineSystem& s, float) {
+      static_cast<FirstService&>(s).makeMore();
+    });
+  }
   engine::Engine& eng;
-  void tweens(float) override {
+  void makeMore() {
     // Enough new services to make the list grow past what it had room for.
     [this]<int... N>(std::integer_sequence<int, N...>) {
       (eng.service<LateService<N>>(), ...);
@@ -526,11 +532,61 @@ struct FirstService : engine::EngineSystem {
   }
 };
 
-TEST(EngineServices, ServicesMadeInsideAHookJoinTheWalk) {
+TEST(FramePipeline, ServicesMadeInsideAStepJoinFromTheNextFrame) {
   engine::Engine eng;
   eng.service<FirstService>();
   for (int i = 0; i < 3; ++i) eng.frame(1.f / 60);
-  EXPECT_GE(eng.service<LateService<15>>().calls, 2);
+  EXPECT_EQ(eng.service<LateService<0>>().calls, 2);
+  EXPECT_EQ(eng.service<LateService<15>>().calls, 2);
+}
+
+// Steps run by phase, then by order, then in the order they were added, whatever order they
+// were added in; the behaviours' hooks sit between the phases as the frame says.
+struct StepRecorder : engine::EngineSystem {
+  std::vector<std::string> calls;
+};
+struct RecordingBehaviour : engine::Behaviour {
+  std::vector<std::string>* calls = nullptr;
+  void fixedUpdate() override { calls->push_back("fixedUpdate"); }
+  void update() override { calls->push_back("update"); }
+  void lateUpdate() override { calls->push_back("lateUpdate"); }
+};
+
+struct PipelineStep {
+  engine::FramePhase phase;
+  int order;
+  const char* name;
+};
+constexpr PipelineStep kSteps[] = {
+    {engine::FramePhase::Render, 0, "render"},        {engine::FramePhase::Audio, 0, "audio"},
+    {engine::FramePhase::Tweens, 10, "tweens"},       {engine::FramePhase::Tweens, 0, "animators"},
+    {engine::FramePhase::LateUpdate, 0, "late step"}, {engine::FramePhase::Update, 0, "update step"},
+    {engine::FramePhase::FixedStep, 0, "physics"},    {engine::FramePhase::Tweens, 10, "tweens 2"},
+};
+template <size_t I>
+void recordStep(engine::EngineSystem& s, float) {
+  static_cast<StepRecorder&>(s).calls.push_back(kSteps[I].name);
+}
+
+TEST(FramePipeline, StepsRunByPhaseThenOrderWhateverTheyWereAddedIn) {
+  engine::Engine eng;
+  StepRecorder rec;
+  eng.addSystem(&rec);
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (eng.addFrameStep(kSteps[I].phase, kSteps[I].order, rec, &recordStep<I>), ...);
+  }(std::make_index_sequence<std::size(kSteps)>{});
+  eng.createObject("b").addComponent<RecordingBehaviour>().calls = &rec.calls;
+
+  eng.frame(engine::Time::kFixedDeltaTime);
+  const std::vector<std::string> frame = {"fixedUpdate", "physics",   "update",    "update step",
+                                          "animators",   "tweens",    "tweens 2",  "lateUpdate",
+                                          "late step",   "audio",     "render"};
+  EXPECT_EQ(rec.calls, frame);
+
+  rec.calls.clear();
+  eng.removeSystem(&rec);  // its steps go with it
+  eng.frame(engine::Time::kFixedDeltaTime);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"fixedUpdate", "update", "lateUpdate"}));
 }
 
 }  // namespace
