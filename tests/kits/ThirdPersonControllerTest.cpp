@@ -194,7 +194,9 @@ TEST_F(ControllerTest, FallingLandsOnceAndIsNoJump) {
     EXPECT_EQ(jumpLandings, 0);
     EXPECT_TRUE(ctl.isGrounded());
     EXPECT_NEAR(at().y, 0, 0.03f);
-    if (c.landings) EXPECT_GT(lastImpact, 4);
+    if (c.landings) {
+      EXPECT_GT(lastImpact, 4);
+    }
   }
 }
 

@@ -273,6 +273,7 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> services_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
+  static constexpr int kFixedList = 0, kUpdateList = 1, kLateList = 2;
   std::vector<Behaviour*> lists_[3];
   size_t holes_[3] = {0, 0, 0};
   int walking_ = -1;  // the list runHook is walking

@@ -111,9 +111,15 @@ TEST_P(TeardownTest, HierarchyChangedByTeardownHooksIsFreedOrKeptWhole) {
 
   // The dying subtree goes whole, whatever its hooks did to it; what they put under it goes too.
   EXPECT_FALSE(childRef);
-  if (tc.change == Change::NewChildUnderDying) EXPECT_FALSE(made);
-  if (tc.change == Change::LivingObjectUnderDying) EXPECT_FALSE(outsider);
-  if (tc.change == Change::NewRootObject) EXPECT_TRUE(made);  // not part of the subtree
+  if (tc.change == Change::NewChildUnderDying) {
+    EXPECT_FALSE(made);
+  }
+  if (tc.change == Change::LivingObjectUnderDying) {
+    EXPECT_FALSE(outsider);
+  }
+  if (tc.change == Change::NewRootObject) {
+    EXPECT_TRUE(made);  // not part of the subtree
+  }
   EXPECT_EQ(eng.find("bystander"), &bystander);
   expectHierarchySound(eng);
   eng.frame(1.f / 60);

@@ -348,7 +348,9 @@ TEST_P(SceneLoadRequestTest, SecondRequestContinuesOrSupersedesAndEveryRequestRe
   if (first) {
     EXPECT_TRUE(first->isDone);
     EXPECT_EQ(first->cancelled, tc.firstCancelled);
-    if (!tc.firstCancelled) EXPECT_FLOAT_EQ(first->progress, 1);
+    if (!tc.firstCancelled) {
+      EXPECT_FLOAT_EQ(first->progress, 1);
+    }
   }
   for (auto& op : later) {
     ASSERT_TRUE(op);
