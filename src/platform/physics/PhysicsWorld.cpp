@@ -50,7 +50,7 @@ PhysicsWorld::Impl::Impl(Engine& e)
 PhysicsWorld::Impl::~Impl() {
   for (auto& p : colliders) {
     if (!p) continue;
-    if (p->added) world.removeRigidBody(p->object.get());
+    if (p->added) removeProxy(*p->object);
     if (p->collider) {
       p->collider->world_ = nullptr;
       p->collider->proxy_ = -1;
@@ -114,7 +114,9 @@ PhysicsWorld& PhysicsWorld::current() {
 void PhysicsWorld::physicsStep(float dt) {
   Impl& w = *impl_;
   w.stepDt = dt;
+  ++w.stepNo;
   w.syncAll(true, this);
+  w.settleKinematics();
   w.curr.clear();
   w.world.stepSimulation(dt, 0);
   for (int id : w.movedStatics) {
@@ -329,7 +331,7 @@ void PhysicsWorld::wakeBody(Rigidbody& rb) {
   if (b.inWorld) b.body->activate(true);
   for (int m : b.members) {
     ColliderProxy& p = *impl_->colliders[m];
-    if (p.inWorld && p.kind == Kind::Kinematic) p.object->activate(true);
+    if (p.inWorld && p.kind == Kind::Kinematic) impl_->wakeKinematic(m);
   }
 }
 

@@ -23,10 +23,28 @@ void PhysicsWorld::Impl::unpark(btRigidBody& o, int group, int mask) {
   world.updateSingleAabb(&o);
 }
 
+void PhysicsWorld::Impl::addProxy(btCollisionObject& o, int group, int mask) {
+  btVector3 mn, mx;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+  o.setBroadphaseHandle(broadphase.createProxy(mn, mx, o.getCollisionShape()->getShapeType(), &o,
+                                               group, mask, &dispatcher));
+  // Movers get the box the world's own update would give them in the next step; statics keep
+  // their tight one (an update would stretch the leaf ahead as if it moved, slowing queries).
+  if (!o.isStaticObject()) world.updateSingleAabb(&o);
+}
+
+void PhysicsWorld::Impl::removeProxy(btCollisionObject& o) {
+  btBroadphaseProxy* h = o.getBroadphaseHandle();
+  if (!h) return;
+  broadphase.getOverlappingPairCache()->cleanProxyFromPairs(h, &dispatcher);
+  broadphase.destroyProxy(h, &dispatcher);
+  o.setBroadphaseHandle(nullptr);
+}
+
 void PhysicsWorld::Impl::releaseParked() {
   for (auto& p : colliders) {
     if (p->collider || !p->added) continue;
-    world.removeRigidBody(p->object.get());
+    removeProxy(*p->object);
     p->added = false;
   }
   for (auto& b : bodies) {
@@ -91,25 +109,19 @@ void PhysicsWorld::Impl::addOwnObject(int id, const btTransform& tr) {
   o.setUserIndex2(id);
   o.setUserIndex3(p.body);
   const int group = groupOf(p);
-  // Static and kinematic objects sit in different lists of the world: a change means re-adding.
-  if (p.added && p.addedKind != p.kind) {
-    world.removeRigidBody(&o);
-    p.added = false;
-  }
   if (!p.added) {
-    world.addRigidBody(&o, group, maskFor(group));
+    addProxy(o, group, maskFor(group));
     p.added = true;
-    p.addedKind = p.kind;
   } else {
     unpark(o, group, maskFor(group));
   }
+  p.inWorld = true;
   if (p.kind == Kind::Static) {
     o.forceActivationState(ISLAND_SLEEPING);
   } else {
     o.forceActivationState(ACTIVE_TAG);
-    o.activate(true);
+    wakeKinematic(id);
   }
-  p.inWorld = true;
 }
 
 void PhysicsWorld::Impl::buildCollider(int id, PhysicsWorld* self) {

@@ -62,8 +62,13 @@ bool PhysicsWorld::Impl::shapesOverlap(const QueryShape& x, const QueryShape& y)
   const QueryShape& b = x.type <= y.type ? y : x;
   if (b.type == ColliderShape::Sphere) return overlaps(a, b.pos, b.radius);
   if (a.type == ColliderShape::Sphere) return overlaps(b, a.pos, a.radius);
-  if (a.type == ColliderShape::Box && b.type == ColliderShape::Box)
+  if (a.type == ColliderShape::Box && b.type == ColliderShape::Box) {
+    if (axisAligned(a.rot) && axisAligned(b.rot)) {  // unturned boxes: their faces are the axes
+      const Vec3 d = absv(a.pos - b.pos), r = a.half + b.half;
+      return d.x <= r.x && d.y <= r.y && d.z <= r.z;
+    }
     return geom::boxesOverlap(a.pos, a.rot, a.half, b.pos, b.rot, b.half);
+  }
   Vec3 b0, b1;
   segmentOf(b, b0, b1);
   if (a.type == ColliderShape::Box)

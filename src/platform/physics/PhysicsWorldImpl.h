@@ -99,6 +99,9 @@ inline bool isIdentity(const btTransform& t) {
   const btQuaternion q = t.getRotation();
   return t.getOrigin().length2() < 1e-12f && std::fabs(std::fabs(q.w()) - 1) < 1e-6f;
 }
+inline bool axisAligned(Quat q) {
+  return q.x == 0 && q.y == 0 && q.z == 0;
+}
 inline bool finite(Quat q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
@@ -126,6 +129,14 @@ inline bool unchanged(const std::vector<Link>& chain, const Transform* t, const 
 
 // World pose of a local point of t, t's world rotation and lossy scale, in one walk.
 inline void worldPose(const Transform& t, Vec3 local, Vec3& pos, Quat& rot, Vec3& scl) {
+  if (!t.parent()) {  // most colliders sit on root objects
+    const Vec3 ls = t.localScale();
+    const Quat lr = t.localRotation();
+    pos = local == Vec3{} ? t.localPosition() : t.localPosition() + lr * scale(ls, local);
+    rot = lr.normalized();
+    scl = ls;
+    return;
+  }
   Vec3 p = local;
   Quat r{};
   Vec3 s{1, 1, 1};
@@ -198,11 +209,13 @@ struct ColliderProxy {
   Collider* collider = nullptr;
   uint32_t gen = 0;
   Kind kind = Kind::None;
-  Kind addedKind = Kind::None;
   bool pending = false;
   bool inWorld = false;  // taking part
-  bool added = false;    // in the Bullet world, taking part or parked
+  bool added = false;    // in the broadphase, taking part or parked
   bool trigger = false;
+  bool awake = false;  // kinematic, in the awake list
+  float idle = 0;      // kinematic: seconds since its pose last changed
+  uint32_t settled = 0;  // kinematic: the step whose sync gave it its velocity
   bool warned = false;
   int body = -1;
   int childIndex = -1;
@@ -229,7 +242,7 @@ struct BodyProxy {
   bool built = false;
   bool kinematic = false;
   bool inWorld = false;  // taking part
-  bool added = false;    // in the Bullet world, taking part or parked
+  bool added = false;    // in the dynamics world, taking part or parked
   bool direct = false;   // one part at the body's origin: its shape is the body's shape
   bool warned = false;
   int livePos = -1;
@@ -345,11 +358,14 @@ struct PhysicsWorld::Impl {
   std::vector<int> freeBodies, liveBodies, pendingBodies, dirtyBodies;
   bool anyPending = false;
   std::vector<int> movedStatics;
+  // Kinematic objects that may still be moving; they get their velocity and fall asleep here.
+  std::vector<int> awakeKinematics;
   std::vector<PairState> prev, curr, next;
   std::vector<PairEvent> events;
   std::vector<RemovalExit> removals;
   std::vector<std::pair<const btDbvtNode*, float>> rayStack;
   float stepDt = Time::kFixedDeltaTime;
+  uint32_t stepNo = 0;
 
   // ------------------------------------------------------------ bookkeeping
 
@@ -396,8 +412,28 @@ struct PhysicsWorld::Impl {
 
   // ------------------------------------------------------------ build and tear down
 
-  // Objects that leave physics stay in the Bullet world, switched off, so that bringing them back
-  // (pooled objects, above all) allocates nothing. Scene loads clear out the unused ones.
+  // A collider's own object (static or kinematic) lives in the broadphase only, not in the
+  // dynamics world's object lists, so the world's per-object loops visit dynamic bodies alone.
+  // Their velocities and sleep are kept here instead (see settleKinematics).
+  void addProxy(btCollisionObject& o, int group, int mask);
+  void removeProxy(btCollisionObject& o);
+
+  void wakeKinematic(int id) {
+    ColliderProxy& p = *colliders[id];
+    p.object->activate(true);
+    p.idle = 0;
+    if (p.awake) return;
+    p.awake = true;
+    awakeKinematics.push_back(id);
+  }
+
+  // Before each step: an awake kinematic object's velocity from its pose at the last step, as the
+  // solver and collision reports read it; one left alone for the deactivation time sleeps.
+  void settleKinematics();
+  void kinematicVelocity(btRigidBody& o, const btTransform& now);
+
+  // Objects that leave physics stay in the broadphase or world, switched off, so that bringing
+  // them back (pooled objects, above all) allocates nothing. Scene loads clear out the unused ones.
   void park(btRigidBody& o);
 
   // Back in with new filters; its shape may have changed, so its old pairs go.

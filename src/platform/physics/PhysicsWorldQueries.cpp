@@ -138,7 +138,8 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
     Vec3 pt;
     int tr;
     if (!castShape(q, o + d * t0, d, radius, best - t0, h, pt, tr)) return;
-    if (t0 + h.t >= best && hit >= 0) return;
+    // Equal distances go to the lower proxy, whatever order the trees give.
+    if (hit >= 0 && (t0 + h.t > best || (t0 + h.t == best && id > hit))) return;
     best = t0 + h.t;
     hit = id;
     normal = h.normal;

@@ -28,8 +28,12 @@ void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
     case Kind::Kinematic: {
       btRigidBody& o = *p.object;
       o.setWorldTransform(tr);
-      o.activate(true);
-      if (!inStep || rescaled) world.updateSingleAabb(&o);
+      world.updateSingleAabb(&o);
+      wakeKinematic(id);
+      if (inStep) {  // while the object is at hand
+        kinematicVelocity(o, tr);
+        p.settled = stepNo;
+      }
       break;
     }
     case Kind::Part: {
@@ -95,6 +99,47 @@ void PhysicsWorld::Impl::syncAll(bool inStep, PhysicsWorld* self) {
     syncCollider(id, inStep);
   }
   flush(self);
+}
+
+void PhysicsWorld::Impl::kinematicVelocity(btRigidBody& o, const btTransform& now) {
+  const btTransform& was = o.getInterpolationWorldTransform();
+  btVector3 lin(0, 0, 0), ang(0, 0, 0);
+  if (!(now.getBasis() == was.getBasis()))
+    btTransformUtil::calculateVelocity(was, now, stepDt, lin, ang);
+  else
+    lin = (now.getOrigin() - was.getOrigin()) / stepDt;  // the common case, without the turn
+  o.setLinearVelocity(lin);
+  o.setAngularVelocity(ang);
+  o.setInterpolationLinearVelocity(lin);
+  o.setInterpolationAngularVelocity(ang);
+  o.setInterpolationWorldTransform(now);
+}
+
+void PhysicsWorld::Impl::settleKinematics() {
+  size_t keep = 0;
+  for (size_t i = 0; i < awakeKinematics.size(); ++i) {
+    const int id = awakeKinematics[i];
+    ColliderProxy& p = *colliders[id];
+    if (!p.collider || p.kind != Kind::Kinematic || !p.inWorld) {
+      p.awake = false;
+      continue;
+    }
+    if (p.settled != stepNo) {
+      // Not moved by this step's sync; maybe since the last step (riding a dynamic body).
+      btRigidBody& o = *p.object;
+      const bool moved = !(o.getWorldTransform() == o.getInterpolationWorldTransform());
+      kinematicVelocity(o, o.getWorldTransform());
+      if (moved) {
+        p.idle = 0;
+      } else if ((p.idle += stepDt) > gDeactivationTime) {
+        o.setActivationState(ISLAND_SLEEPING);
+        p.awake = false;
+        continue;
+      }
+    }
+    awakeKinematics[keep++] = id;
+  }
+  awakeKinematics.resize(keep);
 }
 
 void PhysicsWorld::Impl::writeBack() {

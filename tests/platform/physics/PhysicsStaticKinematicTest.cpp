@@ -1,0 +1,158 @@
+// Static and kinematic colliders live in the broadphase only, with their velocities and sleep kept
+// by the physics world: these are the paths where that could go wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/physics/PhysicsTestSupport.h"
+
+using namespace engine;
+using physics_test::PhysicsFixture;
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+class PhysicsStaticKinematicTest : public PhysicsFixture {
+ protected:
+  Rigidbody& ball(const std::string& name, Vec3 pos) {
+    GameObject& g = object(name, pos);
+    g.addComponent<SphereCollider>().setRadius(0.5f);
+    return g.addComponent<Rigidbody>();
+  }
+};
+
+TEST_F(PhysicsStaticKinematicTest, GroundMadeWhileTheWorldRunsHoldsABodyAndIsHit) {
+  step(5);  // the world is running before the ground exists
+  BoxCollider& ground = box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  Rigidbody& rb = ball("ball", {0, 2, 0});
+  step(150);
+  EXPECT_NEAR(rb.transform().position().y, 0.5f, 0.05f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({5, 5, 5}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider.get(), &ground);
+  EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+}
+
+TEST_F(PhysicsStaticKinematicTest, MovedGroundIsHitWhereItIsAndBodiesLandOnItThere) {
+  BoxCollider& ground = box("ground", {0, -0.5f, 0}, {4, 1, 4});
+  Rigidbody& rb = ball("ball", {0, 1, 0});
+  step(200);
+  ASSERT_TRUE(rb.isSleeping());
+  ASSERT_NEAR(rb.transform().position().y, 0.5f, 0.05f);
+  ground.transform().setPosition({30, -0.5f, 0});
+  step();
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::raycast({1.5f, 5, 0}, {0, -1, 0}, hit, 10.f));
+  ASSERT_TRUE(Physics::raycast({30, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider.get(), &ground);
+  std::vector<Collider*> found;
+  EXPECT_EQ(Physics::overlapSphere({30, 0, 0}, 0.2f, found), 1);
+  // A body dropped where the ground is now rests on it; the old place holds nothing.
+  Rigidbody& there = ball("there", {30, 2, 0});
+  Rigidbody& here = ball("here", {1.5f, 2, 0});
+  step(150);
+  EXPECT_NEAR(there.transform().position().y, 0.5f, 0.05f);
+  EXPECT_LT(here.transform().position().y, -5.f);
+}
+
+TEST_F(PhysicsStaticKinematicTest, KinematicMoverReportsItsSpeedInCollisions) {
+  struct Case {
+    const char* name;
+    Vec3 pos, stepMove;
+  } cases[] = {
+      {"along x", {-3, 0, 0}, {0.1f, 0, 0}},
+      {"down onto it", {0, 3, 0}, {0, -0.1f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rigidbody& target = ball("target", {0, 0, 0});
+    target.setUseGravity(false);
+    auto& targetRec = record(target.gameObject());
+    GameObject& pusher = box("pusher", c.pos).gameObject();
+    pusher.addComponent<Rigidbody>().setIsKinematic(true);
+    step();
+    for (int i = 0; i < 40 && take().empty(); ++i) {
+      pusher.transform().translate(c.stepMove);
+      step();
+    }
+    // 0.1 m a step of 0.02 s: the target sees the pusher coming at 5 m/s.
+    EXPECT_TRUE(approx(targetRec.last.relativeVelocity, c.stepMove / Time::kFixedDeltaTime, 0.05f));
+    EXPECT_GT(dot(target.velocity(), c.stepMove), 0.f);  // and it was pushed
+    eng.destroy(target.gameObject());
+    eng.destroy(pusher);
+    step();
+    take();
+  }
+}
+
+TEST_F(PhysicsStaticKinematicTest, KinematicBodySleepsWhenLeftAloneAndWakesWhenMoved) {
+  GameObject& k = box("k", {0, 0, 0}).gameObject();
+  auto& rb = k.addComponent<Rigidbody>();
+  rb.setIsKinematic(true);
+  for (int i = 0; i < 50; ++i) {
+    k.transform().translate({0.01f, 0, 0});
+    step();
+  }
+  EXPECT_FALSE(rb.isSleeping());  // moved every step
+  step(40);
+  EXPECT_FALSE(rb.isSleeping());  // not yet the deactivation time
+  step(80);
+  EXPECT_TRUE(rb.isSleeping());
+  k.transform().translate({1, 0, 0});
+  step();
+  EXPECT_FALSE(rb.isSleeping());
+  // Asleep, it still counts for triggers: a volume made around it hears it.
+  step(150);
+  ASSERT_TRUE(rb.isSleeping());
+  record(k);
+  GameObject& volume = object("volume", k.transform().position());
+  volume.addComponent<BoxCollider>().setIsTrigger(true);
+  record(volume);
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"k:enter:volume", "volume:enter:k"}));
+}
+
+TEST_F(PhysicsStaticKinematicTest, TriggerReEnabledAroundAMoverEntersAgain) {
+  struct Case {
+    const char* name;
+    bool triggerOnMover;  // else the trigger is a static volume
+  } cases[] = {{"static volume", false}, {"trigger carried by the mover", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& volume = object("volume", {});
+    auto& vc = volume.addComponent<BoxCollider>();
+    vc.setSize({4, 4, 4});
+    vc.setIsTrigger(!c.triggerOnMover);
+    record(volume);
+    GameObject& m = object("mover", {0.5f, 0, 0});
+    auto& mc = m.addComponent<SphereCollider>();
+    mc.setIsTrigger(c.triggerOnMover);
+    m.addComponent<Rigidbody>().setIsKinematic(true);
+    record(m);
+    step();
+    ASSERT_EQ(takeSorted(), (Events{"mover:enter:volume", "volume:enter:mover"}));
+    Collider& toggled = c.triggerOnMover ? static_cast<Collider&>(mc) : vc;
+    toggled.setEnabled(false);
+    EXPECT_EQ(takeSorted(), (Events{"mover:exit:volume", "volume:exit:mover"}));
+    // Moving on inside while it is off, then back on: one fresh enter, then quiet.
+    for (int i = 0; i < 5; ++i) {
+      m.transform().translate({-0.1f, 0, 0});
+      step();
+    }
+    EXPECT_EQ(take(), Events{});
+    toggled.setEnabled(true);
+    step();
+    EXPECT_EQ(takeSorted(), (Events{"mover:enter:volume", "volume:enter:mover"}));
+    m.transform().translate({-0.1f, 0, 0});
+    step(3);
+    EXPECT_EQ(take(), Events{});
+    eng.destroy(volume);
+    eng.destroy(m);
+    step();
+    take();
+  }
+}
+
+}  // namespace
