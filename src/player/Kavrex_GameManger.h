@@ -15,7 +15,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
 #include "platform/ui/Text.h"
 #include "player/Controler.h"
 #include "services/AdManager.h"

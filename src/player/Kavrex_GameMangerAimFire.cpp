@@ -9,6 +9,7 @@
 #include "kits/HitBox.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/physics/Physics.h"
 #include "player/PlayerRefs.h"
 #include "progress/ProgressKeys.h"
 #include "progress/ProgressStore.h"

@@ -6,27 +6,13 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RaycastHit.h"
 
 namespace engine {
 
 class GameObject;
 class Transform;
 class Rigidbody;
-
-// One bit per layer (0..31).
-using LayerMask = uint32_t;
-
-struct RaycastHit {
-  Vec3 point{};        // where the ray or sphere touched the collider
-  Vec3 normal{};       // surface normal there
-  float distance = 0;  // along the direction, from the origin (sphere casts: of the centre)
-  Ref<Collider> collider;
-  int triangleIndex = -1;  // mesh colliders only
-
-  GameObject* gameObject() const;
-  Transform* transform() const;
-  Rigidbody* rigidbody() const;
-};
 
 // Queries against the physics world of the current engine. They see colliders as they were at the
 // last physics step (or syncTransforms); colliders enabled since then are seen at once. They hit
