@@ -215,13 +215,13 @@ TEST_F(GameplayFootTest, TheFlightKeyTogglesFlyAndAJumpLandsSafely) {
   EXPECT_NEAR(robot->position().y, 0, 0.05f);
   EXPECT_TRUE(player->aim);
   EXPECT_TRUE(walker->jumpLandEffect && walker->jumpLandEffect->activeSelf());
-  // The game plays on after the landing: the gun still fires.
+  // The game plays on after the landing: the gun's ray finds the block ahead and fires.
   const int before = player->weaponEssentials.PlayerWeaponEssentials.count;
   eng.input().setKey(Kavrex_GameManger::kFootFireKey, true);
   frames(10);
   eng.input().setKey(Kavrex_GameManger::kFootFireKey, false);
   frames(1);
-  EXPECT_GE(player->weaponEssentials.PlayerWeaponEssentials.count, before);
+  EXPECT_GT(player->weaponEssentials.PlayerWeaponEssentials.count, before + 5);
 }
 
 TEST_F(GameplayFootTest, PausedTheViewHoldsStill) {
