@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "content/RobotLook.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/HitBox.h"
+#include "kits/OrbitCamera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -68,6 +68,8 @@ void Autopilot::newScene(Toolkit_GameplayManager* gm) {
   givenUp_.clear();
   current_ = -1;
   currentObject_ = nullptr;
+  walkGoal_ = nullptr;
+  walking_ = false;
   nextScanFrame_ = 0;
   waitUntilFrame_ = 0;
 }
@@ -154,6 +156,7 @@ bool Autopilot::step(engine::Engine& e) {
                              std::pair{&gm->gameplayManager_FailPanel, "fail"}}) {
     if (!shown(*panel)) continue;
     releaseFire(e);
+    releaseMove(e);
     const bool won = std::string(name) == "complete";
     if (pressNext_ && won) {
       if (pressFirstButton(**panel, "Next")) {
@@ -189,23 +192,100 @@ bool Autopilot::step(engine::Engine& e) {
   return true;
 }
 
+void Autopilot::releaseMove(engine::Engine& e) {
+  if (!walking_) return;
+  e.input().setAxis("Horizontal", 0);
+  e.input().setAxis("Vertical", 0);
+  walking_ = false;
+}
+
+void Autopilot::turnView(engine::Engine& e, const engine::OrbitCamera& view, Vec3 want) {
+  if (view.degreesPerUnit <= 0) return;
+  const Vec3 facing = view.transform().forward();
+  const float turn = std::clamp(wrapDegrees(headingOf(want) - headingOf(facing)),
+                                -kMaxTurnDegrees, kMaxTurnDegrees);
+  const float tilt = std::clamp(pitchOf(want) - pitchOf(facing), -kMaxTurnDegrees, kMaxTurnDegrees);
+  if (turn != 0) e.input().addAxisDelta("Mouse X", turn / view.degreesPerUnit);
+  if (tilt != 0) e.input().addAxisDelta("Mouse Y", -tilt / view.degreesPerUnit);
+}
+
+int Autopilot::chooseWalkGoal(Vec3 from, long long frame) const {
+  int best = -1;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (size_t i = 0; i < targets_.size(); ++i) {
+    if (!shootable(targets_[i], frame)) continue;
+    const float d = engine::distance(from, aimPoint(targets_[i]));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+void Autopilot::walkToward(engine::Engine& e, const engine::OrbitCamera& view, Transform& body,
+                           long long frame) {
+  const int goal = chooseWalkGoal(body.position(), frame);
+  GameObject* g = goal >= 0 ? targets_[goal].object.get() : nullptr;
+  if (!g) {
+    releaseMove(e);
+    walkGoal_ = nullptr;
+    return;
+  }
+  const Vec3 at = body.position();
+  if (g != walkGoal_.get()) {
+    walkGoal_ = g;
+    walkSince_ = frame;
+    progressFrame_ = frame;
+    progressFrom_ = at;
+    sidestepUntil_ = 0;
+  } else if (frame - walkSince_ > kGiveUpWalkFrames) {
+    // Walked at it for long without getting a shot: something keeps it out of reach.
+    givenUp_.push_back({walkGoal_, frame + kGiveUpFrames});
+    walkGoal_ = nullptr;
+    releaseMove(e);
+    return;
+  }
+  // Stuck against a wall: step sideways for a while, the other way each time.
+  if (frame - progressFrame_ >= kProgressFrames) {
+    if (frame >= sidestepUntil_ && engine::distance(at, progressFrom_) < kMinProgress) {
+      sidestepUntil_ = frame + kSidestepFrames;
+      sidestepRight_ = !sidestepRight_;
+    }
+    progressFrame_ = frame;
+    progressFrom_ = at;
+  }
+  Vec3 want = aimPoint(targets_[goal]) - view.transform().position();
+  want.y = 0;  // look ahead, not at the goal's middle, while walking there
+  if (want.sqrLength() < 1e-6f) want = view.transform().forward();
+  turnView(e, view, want);
+  const bool sidestep = frame < sidestepUntil_;
+  e.input().setAxis("Vertical", sidestep ? 0.f : 1.f);
+  e.input().setAxis("Horizontal", sidestep ? (sidestepRight_ ? 1.f : -1.f) : 0.f);
+  walking_ = true;
+}
+
 void Autopilot::aimAndFire(engine::Engine& e) {
   Kavrex_GameManger& p = *Kavrex_GameManger::instance;
   if (p.gameEssentials.gameWin) {
     releaseFire(e);
+    releaseMove(e);
     return;
   }
-  // The form's ray origin, and the look control that turns it. Only the robot on foot has a
-  // look control so far; the other forms fire at what they face.
+  // The form's ray origin, and the view that aims it. Only the robot on foot looks round with
+  // the orbit camera so far; the other forms fire at what they face.
   Transform* origin = nullptr;
-  content::RobotLook* look = nullptr;
+  const engine::OrbitCamera* view = nullptr;
+  Transform* body = nullptr;
   float range = p.weaponEssentials.carWeaponEssentials.range;
   int key = engine::key::V;
   switch (p.Controler) {
     case Controler::player:
       if (p.PlayerRayPos) origin = &p.PlayerRayPos->transform();
-      if (Transform* body = p.playerComponent.player.get())
-        look = body->gameObject().getComponent<content::RobotLook>();
+      if (GameObject* cam = p.playerComponent.playerCamera.get())
+        view = cam->getComponent<engine::OrbitCamera>();
+      if (view && !view->isActiveAndEnabled()) view = nullptr;
+      body = p.playerComponent.player.get();
       range = p.weaponEssentials.PlayerWeaponEssentials.range;
       key = engine::key::A;
       break;
@@ -227,6 +307,7 @@ void Autopilot::aimAndFire(engine::Engine& e) {
   }
   if (!origin) {
     releaseFire(e);
+    releaseMove(e);
     return;
   }
 
@@ -234,7 +315,7 @@ void Autopilot::aimAndFire(engine::Engine& e) {
   if (frame >= nextScanFrame_) scanTargets(e);
   const Vec3 from = origin->position();
   const unsigned mask = p.weaponEssentials.aimColliderLayerMask;
-  if (look) {
+  if (view) {
     // Stay on the current target while it can be hit; else pick the nearest clear one.
     const bool keep = current_ >= 0 && shootable(targets_[current_], frame) &&
                       engine::distance(from, aimPoint(targets_[current_])) <= range &&
@@ -254,20 +335,18 @@ void Autopilot::aimAndFire(engine::Engine& e) {
       currentObject_ = nullptr;
     }
     if (current_ < 0) {
+      // Nothing in reach: walk toward the nearest thing left to shoot.
       releaseFire(e);
+      if (body)
+        walkToward(e, *view, *body, frame);
+      else
+        releaseMove(e);
       return;
     }
-    // Move the mouse toward it, as far as a hand turns in a frame.
-    const Vec3 want = aimPoint(targets_[current_]) - from;
-    const Vec3 facing = origin->forward();
-    const float turn = std::clamp(wrapDegrees(headingOf(want) - headingOf(facing)),
-                                  -kMaxTurnDegrees, kMaxTurnDegrees);
-    const float tilt =
-        std::clamp(pitchOf(want) - pitchOf(facing), -kMaxTurnDegrees, kMaxTurnDegrees);
-    if (look->degreesPerUnit > 0) {
-      if (turn != 0) e.input().addAxisDelta("Mouse X", turn / look->degreesPerUnit);
-      if (tilt != 0) e.input().addAxisDelta("Mouse Y", -tilt / look->degreesPerUnit);
-    }
+    releaseMove(e);
+    walkGoal_ = nullptr;
+    // Move the mouse so that the middle of the view, where the gun points, comes onto it.
+    turnView(e, *view, aimPoint(targets_[current_]) - view->transform().position());
   }
   if (heldKey_ != key) {
     releaseFire(e);

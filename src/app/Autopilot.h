@@ -1,7 +1,8 @@
 #pragma once
 // Plays a level like a person would, through the input layer and on-screen buttons only: it
-// presses the objective panel's OK, moves the mouse to turn the robot toward the nearest live
-// target it has a clear shot at, holds the form's fire key, and stops on the complete or fail
+// presses the objective panel's OK, moves the mouse to turn the view toward the nearest live
+// target it has a clear shot at and holds the form's fire key; with nothing in reach on foot it
+// walks toward the nearest target with the movement axes. It stops on the complete or fail
 // panel (or presses Next there once, and waits for the next level, when told to go on). Its
 // choices depend only on the scene, so a seeded run repeats.
 #include <string>
@@ -16,6 +17,7 @@ namespace engine {
 class Collider;
 class HitBox;
 class Engine;
+class OrbitCamera;
 class GameObject;
 class Transform;
 }  // namespace engine
@@ -36,6 +38,13 @@ class Autopilot {
   static constexpr long long kGiveUpFrames = 60 * 8;
   // The fastest turn, per frame, of the hand on the mouse.
   static constexpr float kMaxTurnDegrees = 20;
+  // Walking toward one target this long without a shot at it gives it up for a while.
+  static constexpr long long kGiveUpWalkFrames = 60 * 25;
+  // Less progress than kMinProgress metres over kProgressFrames is being stuck: it steps
+  // sideways for kSidestepFrames.
+  static constexpr long long kProgressFrames = 60;
+  static constexpr float kMinProgress = 1;
+  static constexpr long long kSidestepFrames = 75;
 
  private:
   struct Target {
@@ -49,6 +58,11 @@ class Autopilot {
   bool pressFirstButton(engine::GameObject& panel, const char* preferredName);
   void aimAndFire(engine::Engine& e);
   void releaseFire(engine::Engine& e);
+  void releaseMove(engine::Engine& e);
+  void turnView(engine::Engine& e, const engine::OrbitCamera& view, engine::Vec3 want);
+  int chooseWalkGoal(engine::Vec3 from, long long frame) const;
+  void walkToward(engine::Engine& e, const engine::OrbitCamera& view, engine::Transform& body,
+                  long long frame);
   void newScene(Toolkit_GameplayManager* gm);
 
   void scanTargets(engine::Engine& e);
@@ -69,6 +83,14 @@ class Autopilot {
     long long untilFrame;
   };
   std::vector<GivenUp> givenUp_;
+  // Walking toward something out of reach.
+  bool walking_ = false;  // it holds the movement axes
+  engine::Ref<engine::GameObject> walkGoal_;
+  long long walkSince_ = 0;
+  long long progressFrame_ = 0;
+  engine::Vec3 progressFrom_;
+  long long sidestepUntil_ = 0;
+  bool sidestepRight_ = false;
 
   engine::Ref<Toolkit_GameplayManager> scene_;      // the gameplay scene being played
   engine::Ref<Toolkit_GameplayManager> pressedOn_;  // Next was pressed here: wait for the load

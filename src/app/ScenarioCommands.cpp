@@ -215,6 +215,30 @@ validateTrueFalse});
          if (t->text == l.words[3]) return "";
          return "expected " + quoted(l.words[3]) + ", got " + quoted(t->text);
        }, {}});
+  add({"expect near", 5, 5, "expect near PATH X Y Z TOLERANCE",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         engine::GameObject* g = c.engine.find(l.words[2]);
+         if (!g) return "no object at " + l.words[2];
+         engine::Vec3 want;
+         float tolerance = 0;
+         parseFloat(l.words[3], want.x);
+         parseFloat(l.words[4], want.y);
+         parseFloat(l.words[5], want.z);
+         parseFloat(l.words[6], tolerance);
+         const engine::Vec3 at = g->transform().position();
+         if (engine::distance(at, want) <= tolerance) return "";
+         std::ostringstream got;
+         got << "expected within " << l.words[6] << " of (" << l.words[3] << ", " << l.words[4]
+             << ", " << l.words[5] << "), got (" << at.x << ", " << at.y << ", " << at.z << ")";
+         return got.str();
+       },
+       [](const ScenarioLine& l) -> std::string {
+         float v;
+         for (size_t i = 3; i <= 6; ++i)
+           if (!parseFloat(l.words[i], v)) return "expects a number, got " + quoted(l.words[i]);
+         if (parseFloat(l.words[6], v) && v < 0) return "expects a tolerance of 0 or more";
+         return "";
+       }});
   add({"expect log", 1, -1, "expect log TEXT",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          if (c.logLines)

@@ -38,6 +38,10 @@ inline constexpr float kMachineGunDamage = 34;
 inline constexpr float kMachineGunForce = 8;
 inline constexpr float kSoldierHealth = 100;
 
+// The camera on foot: how far behind the robot, and how far to its right.
+inline constexpr float kCameraDepthOnFoot = -6;
+inline constexpr float kCameraShoulder = 0.7f;
+
 // Layers: 0 the world, 2 "ignore ray casts", then ours.
 inline constexpr int kLayerTriggers = 8;
 inline constexpr int kLayerPlayer = 9;

@@ -60,10 +60,10 @@ void buildGameplay(engine::Engine& e) {
   buildCity(b, envPlay, player.gameEssentials.enviorment);
   buildTraffic(b, envPlay);
 
-  GameObject& rig = buildPlayer(b, player);
-  gm.gameplayManager_Player = &rig;
   player.weaponEssentials.aimColliderLayerMask =
       engine::Physics::layerBit(0) | engine::Physics::layerBit(kLayerEnemies);
+  GameObject& rig = buildPlayer(b, player);
+  gm.gameplayManager_Player = &rig;
   player.gameEssentials.scoreData = {kScoreEnemy, kScoreBuilding, kScoreTraffic};
   buildEffects(b, player);
 

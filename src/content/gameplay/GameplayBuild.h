@@ -50,7 +50,7 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
 void buildCity(SceneBuilder& b, engine::GameObject& environment,
                engine::Ref<engine::GameObject>& buildingsRoot);
 void buildTraffic(SceneBuilder& b, engine::GameObject& environment);
-// The robot and its forms. Returns the rig root that is placed at the level's start pose.
+// The robot and its forms, after the aim layers are set. Returns the rig root that is placed at the level's start pose.
 engine::GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p);
 void buildEffects(SceneBuilder& b, Kavrex_GameManger& p);
 void buildSound(SceneBuilder& b);

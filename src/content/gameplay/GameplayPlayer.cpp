@@ -4,8 +4,12 @@
 #include <string>
 
 #include "content/GameplayLevels.h"
-#include "content/RobotLook.h"
+#include "content/FootControls.h"
+#include "content/RobotView.h"
 #include "content/SceneBuilder.h"
+#include "kits/OrbitCamera.h"
+#include "kits/ThirdPersonController.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
@@ -17,6 +21,10 @@ namespace content::gameplay {
 
 using engine::GameObject;
 
+namespace {
+constexpr engine::LayerMask kSolidLayers = ~engine::LayerMask{0} & ~engine::Physics::layerBit(kLayerTriggers);
+}  // namespace
+
 GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   GameObject& rig = b.object("PlayerRig");
   rig.setActive(false);  // shown by levelStart
@@ -25,9 +33,21 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   GameObject& robot = b.object("Robot", &rig);
   robot.tag = "Player";
   robot.layer = kLayerPlayer;
+  auto& walker = robot.addComponent<engine::ThirdPersonController>();
+  // The robot's position is its feet: the capsule stands on them.
   auto& capsule = robot.addComponent<engine::CapsuleCollider>();
-  capsule.setCenter({0, 1, 0});
+  capsule.setRadius(walker.radius);
+  capsule.setHeight(walker.height);
+  capsule.setCenter({0, walker.height / 2, 0});
   kinematicBody(robot);
+  // It stands on and walks into everything solid, trigger volumes aside. Layer 2 included:
+  // the level start puts the whole city there for a moment, out of the ray casts, and the
+  // robot must not fall through the ground meanwhile.
+  walker.collisionMask = kSolidLayers;
+  auto& pw = p.weaponEssentials.PlayerWeaponEssentials;
+  walker.flags = {&p, &p.aim, &p.fly, &p.dino, &pw.aim, &pw.isShoot};
+  walker.jumpLandEffect = &effect(b, rig, "JumpLand", {0.8f, 0.8f, 0.75f, 1}, 0.6f, 24, 0.5f);
+  robot.addComponent<FootControls>().controller = &walker;
   p.playerComponent.player = &robot.transform();
   using engine::PrimitiveType;
   model(robot, PrimitiveType::Box, {0.75f, 0.78f, 0.85f, 1}, {0.9f, 1.1f, 0.55f}, {0, 1.15f, 0});
@@ -43,10 +63,6 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
 
   GameObject& rayPos = b.object("RayPos", &robot, {0, 1.6f, 0.3f});
   p.PlayerRayPos = &rayPos;
-  auto& look = robot.addComponent<RobotLook>();
-  look.body = &robot.transform();
-  look.aim = &rayPos.transform();
-  auto& pw = p.weaponEssentials.PlayerWeaponEssentials;
   pw.range = kRobotRange;
   pw.machineGunDamage = kMachineGunDamage;
   pw.machineGunForce = kMachineGunForce;
@@ -54,10 +70,26 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
     pw.spawnPosition.push_back(&b.object("Muzzle" + std::to_string(i), &robot,
                                          {i ? 0.45f : -0.45f, 1.3f, 0.6f})
                                     .transform());
-  GameObject& cam = b.object("PlayerCamera", &robot, {0, 3, -6}, {12, 0, 0});
+  // The camera orbits the robot from beside the rig, not from the robot, which it turns.
+  GameObject& cam = b.object("PlayerCamera", &rig, {0, 3, -6});
   cam.tag = "MainCamera";
   cam.addComponent<engine::Camera>();
+  auto& orbit = cam.addComponent<engine::OrbitCamera>();
+  orbit.target = &robot.transform();
+  // Over the right shoulder, so the robot does not stand in the middle of the view.
+  orbit.pivotOffset = {0, 2, 0};
+  orbit.cameraOffset = {kCameraShoulder, 0.3f, kCameraDepthOnFoot};
+  orbit.pitch = 8;
+  orbit.collisionMask = kSolidLayers & ~engine::Physics::layerBit(kLayerEnemies);
+  auto& view = cam.addComponent<RobotView>();
+  view.orbit = &orbit;
+  view.body = &robot.transform();
+  view.aim = &rayPos.transform();
+  view.aimMask = p.weaponEssentials.aimColliderLayerMask;
+  view.aimRange = kRobotRange;
+  walker.cameraTransform = &cam.transform();
   p.playerComponent.playerCamera = &cam;
+  p.camera = &cam;
 
   // The robot's own car and bike and the dinosaur wait hidden until their forms come.
   GameObject& car = b.hidden("PlayerCar", &rig);

@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "content/FootControls.h"
+#include "content/MoveStick.h"
 #include "content/ObjectivePreview.h"
 #include "content/SceneBuilder.h"
 #include "gameplay/Toolkit_GameplayManager.h"
+#include "platform/ui/CameraJoystick.h"
 #include "platform/ui/LookPad.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/TouchHoldButton.h"
@@ -54,6 +57,24 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.text("Label", fire, {1090, 500, 160, 160}, "FIRE", 30);
   auto& fireHold = fire.addComponent<engine::TouchHoldButton>();
   fireHold.keyCode = Kavrex_GameManger::kFootFireKey;
+  // Walking by touch: a stick on the left, read like the keys.
+  GameObject& moveObj = b.object("MoveStick", &pcCtl);
+  auto& moveBack = moveObj.addComponent<engine::Image>();
+  moveBack.rect = {50, 360, 220, 220};
+  moveBack.color = {1, 1, 1, 0.12f};
+  auto& moveStick = moveObj.addComponent<engine::CameraJoystick>();
+  auto& knob = b.image("Knob", moveObj, {120, 430, 80, 80}, {1, 1, 1, 0.35f});
+  knob.raycastTarget = false;
+  moveStick.handle = &knob;
+  moveObj.addComponent<MoveStick>().stick = &moveStick;
+  auto holdButton = [&](const char* name, engine::Rect r, const char* label, int keyCode) {
+    GameObject& g = b.object(name, &pcCtl);
+    b.image("Icon", g, r, {0.2f, 0.45f, 0.85f, 0.9f});
+    b.text("Label", g, r, label, 26);
+    g.addComponent<engine::TouchHoldButton>().keyCode = keyCode;
+  };
+  holdButton("Jump", {920, 560, 140, 100}, "JUMP", FootControls::kJumpKey);
+  holdButton("Fly", {1110, 380, 120, 90}, "FLY", FootControls::kFlyKey);
 
   GameObject& carCtl = b.object("CarControls", &canvas);
   carCtl.setActive(false);
@@ -98,7 +119,8 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.button("Restart", pause, {490, 320, 300, 70}, "Restart", call(&Toolkit_GameplayManager::Restart));
   b.button("Home", pause, {490, 410, 300, 70}, "Home", call(&Toolkit_GameplayManager::Home));
   b.text("Keys", pause, {240, 520, 800, 120},
-         "A fire   V vehicle guns   mouse or arrow keys aim   F11 full screen", 22,
+         "W A S D or arrows walk   mouse looks   Space jump   X fly (E up, Q down)\n"
+         "A fire   V vehicle guns   F11 full screen", 22,
          kTextDim);
 
   GameObject& complete = b.panel("CompletePanel", canvas, {290, 120, 700, 480});
