@@ -3,6 +3,7 @@
 #include "content/GameplayScene.h"
 
 #include "content/GameplayLevels.h"
+#include "content/MouseFire.h"
 #include "content/SceneBuilder.h"
 #include "content/TimedCutscene.h"
 #include "content/TutorialStandIn.h"
@@ -25,6 +26,7 @@ void buildGameplay(engine::Engine& e) {
   auto& gm = managerObj.addComponent<Toolkit_GameplayManager>();
   GameObject& playerObj = b.object("Player");
   auto& player = playerObj.addComponent<Kavrex_GameManger>();
+  playerObj.addComponent<MouseFire>().player = &player;
   Ref<Toolkit_GameplayManager> manager(gm);
 
   buildSound(b);

@@ -240,4 +240,33 @@ TEST_F(GameplayFootTest, PausedTheViewHoldsStill) {
   EXPECT_NEAR(view->yaw, yaw + 15, 1e-3f);
 }
 
+// On a desktop the left mouse button fires: held in the view it holds the form's fire key, a
+// press on a control is the control's, and letting go lets go of the key.
+TEST_F(GameplayFootTest, TheLeftMouseButtonInTheViewFires) {
+  struct Case {
+    const char* name;
+    Vec2 at;
+    Controler form;
+    int firing;  // the key held while the button is down, -1 for none
+  } cases[] = {
+      {"in the view on foot", {640, 300}, Controler::player, Kavrex_GameManger::kFootFireKey},
+      {"in the view in a vehicle", {640, 300}, Controler::car, Kavrex_GameManger::kVehicleFireKey},
+      {"on the pause button", {1222, 44}, Controler::player, -1},
+  };
+  Input& in = eng.input();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player->Controler = c.form;
+    in.setMousePosition(c.at);
+    in.setKey(key::Mouse0, true);
+    frames(2);
+    for (int k : {Kavrex_GameManger::kFootFireKey, Kavrex_GameManger::kVehicleFireKey})
+      EXPECT_EQ(in.getKey(k), k == c.firing) << "key " << k;
+    in.setKey(key::Mouse0, false);
+    frames(2);
+    EXPECT_FALSE(in.getKey(Kavrex_GameManger::kFootFireKey));
+    EXPECT_FALSE(in.getKey(Kavrex_GameManger::kVehicleFireKey));
+  }
+}
+
 }  // namespace

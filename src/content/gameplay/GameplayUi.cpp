@@ -120,7 +120,7 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.button("Home", pause, {490, 410, 300, 70}, "Home", call(&Toolkit_GameplayManager::Home));
   b.text("Keys", pause, {240, 520, 800, 120},
          "W A S D or arrows walk   mouse looks   Space jump   X fly (E up, Q down)\n"
-         "A fire   V vehicle guns   F11 full screen", 22,
+         "left mouse button fire   V vehicle guns   F11 full screen", 22,
          kTextDim);
 
   GameObject& complete = b.panel("CompletePanel", canvas, {290, 120, 700, 480});

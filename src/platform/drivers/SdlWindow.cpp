@@ -199,8 +199,9 @@ void SdlWindow::pollEvents() {
 void SdlWindow::key(int code, bool down) {
   if (code < 0 || code >= key::kCount || held_[code] == down) return;
   held_[code] = down;
-  input_.setKey(code, down);
   switch (code) {
+    // The walking keys feed the movement axes only: a game may give their codes other meanings
+    // (the on-screen fire button reports itself as 'a').
     case 'w':
     case 'a':
     case 's':
@@ -212,6 +213,7 @@ void SdlWindow::key(int code, bool down) {
       updateAxes();
       break;
     default:
+      input_.setKey(code, down);
       break;
   }
 }
