@@ -145,7 +145,10 @@ bool Autopilot::step(engine::Engine& e) {
   if (!outcome_.empty()) return false;
   Toolkit_GameplayManager* gm = Toolkit_GameplayManager::Instance;
   Kavrex_GameManger* player = Kavrex_GameManger::instance;
-  if (!gm || !player) return true;
+  if (!gm || !player) {
+    pressPlay(e);
+    return true;
+  }
   if (scene_ != gm) newScene(gm);
   // Next was pressed in this scene: its load is under way, and a second press would ask for
   // the level after next.
@@ -190,6 +193,22 @@ bool Autopilot::step(engine::Engine& e) {
   }
   aimAndFire(e);
   return true;
+}
+
+// Outside the gameplay scene (the menu), a person presses Play to go on playing; once for each
+// button, as a second press would only restart the load.
+void Autopilot::pressPlay(engine::Engine& e) {
+  if (playPressed_) return;
+  for (const Transform* root : e.roots()) {
+    std::vector<engine::Button*> buttons;
+    root->gameObject().getComponentsInChildren(buttons);
+    for (engine::Button* b : buttons) {
+      if (b->gameObject().name != "Play" || !b->interactable || !b->isActiveAndEnabled()) continue;
+      engine::log::info("Autopilot: pressing Play.");
+      if (b->press()) playPressed_ = b;
+      return;
+    }
+  }
 }
 
 void Autopilot::releaseMove(engine::Engine& e) {

@@ -14,6 +14,7 @@
 class Toolkit_GameplayManager;
 
 namespace engine {
+class Button;
 class Collider;
 class HitBox;
 class Engine;
@@ -58,6 +59,7 @@ class Autopilot {
   bool pressFirstButton(engine::GameObject& panel, const char* preferredName);
   void aimAndFire(engine::Engine& e);
   void releaseFire(engine::Engine& e);
+  void pressPlay(engine::Engine& e);
   void releaseMove(engine::Engine& e);
   void turnView(engine::Engine& e, const engine::OrbitCamera& view, engine::Vec3 want);
   int chooseWalkGoal(engine::Vec3 from, long long frame) const;
@@ -94,6 +96,7 @@ class Autopilot {
 
   engine::Ref<Toolkit_GameplayManager> scene_;      // the gameplay scene being played
   engine::Ref<Toolkit_GameplayManager> pressedOn_;  // Next was pressed here: wait for the load
+  engine::Ref<engine::Button> playPressed_;         // the menu's Play, pressed once
   std::string outcome_;
   int heldKey_ = -1;
   long long waitUntilFrame_ = 0;

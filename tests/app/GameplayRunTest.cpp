@@ -139,3 +139,20 @@ TEST(GameplayRun, AutopilotNextPlaysLevelAfterLevel) {
 }
 
 }  // namespace
+
+// A first start played by the autopilot as a person would: splash, intro, the tutorial, the
+// menu's Play, and on into the levels.
+TEST(GameplayRun, AutopilotPlaysOnFromTheFirstScene) {
+  TempDir dir;
+  const std::string store = dir.file("progress.sqlite3");
+  auto run = runShiftbot({"--headless", "--autopilot", "--autopilot-next", "--seconds", "60",
+                          "--store", store, "--seed", "2"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("Autopilot: pressing Play."), std::string::npos) << run.err.substr(0, 4000);
+  auto dump = runShiftbot({"progress", "dump", "--store", store});
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  EXPECT_EQ(value(dump.out, "TutorialDone"), "1") << dump.out;
+  const std::string unlocked = value(dump.out, "TotalLevelUnlockedCarrerMode");
+  ASSERT_FALSE(unlocked.empty()) << "no level won\n" << dump.out << run.err.substr(0, 4000);
+  EXPECT_GE(std::stoi(unlocked), 2) << dump.out;
+}
