@@ -12,6 +12,7 @@
 #include "platform/storage/KeyValueBackend.h"
 #include "player/Kavrex_GameManger.h"
 #include "progress/ProgressStore.h"
+#include "support/GameplayStart.h"
 
 using namespace engine;
 
@@ -25,16 +26,7 @@ struct AutopilotWalkTest : ::testing::Test {
 
   void SetUp() override {
     log::setQuiet(true);
-    ProgressStore::install(std::make_unique<MemoryKeyValueBackend>());
-    for (const char* key : {"TutorialDone", "FirstTime"}) ProgressStore::current().setInt(key, 1);
-    for (const char* key : {"Mode", "SelectedLevelCarrerMode"})
-      ProgressStore::current().setInt(key, 0);
-    content::registerScenes(eng);
-    eng.loadSceneNow(3);
-  }
-  void TearDown() override {
-    ProgressStore::install(nullptr);
-    log::setQuiet(false);
+    testsupport::loadLevelOne(eng);
   }
   void play(int n) {
     for (int i = 0; i < n; ++i) {

@@ -19,6 +19,7 @@
 #include "platform/storage/KeyValueBackend.h"
 #include "player/Kavrex_GameManger.h"
 #include "progress/ProgressStore.h"
+#include "support/GameplayStart.h"
 
 using namespace engine;
 
@@ -36,12 +37,7 @@ struct GameplayFootTest : ::testing::Test {
 
   void SetUp() override {
     log::setQuiet(true);
-    ProgressStore::install(std::make_unique<MemoryKeyValueBackend>());
-    for (const char* key : {"TutorialDone", "FirstTime"}) ProgressStore::current().setInt(key, 1);
-    for (const char* key : {"Mode", "SelectedLevelCarrerMode"})
-      ProgressStore::current().setInt(key, 0);
-    content::registerScenes(eng);
-    eng.loadSceneNow(3);
+    testsupport::loadLevelOne(eng);
     frames(2);
     ASSERT_NE(Toolkit_GameplayManager::Instance, nullptr);
     Toolkit_GameplayManager::Instance->ObjectiveOkBtn();
@@ -56,10 +52,6 @@ struct GameplayFootTest : ::testing::Test {
     ASSERT_TRUE(player->playerComponent.playerCamera);
     view = player->playerComponent.playerCamera->getComponent<OrbitCamera>();
     ASSERT_NE(view, nullptr);
-  }
-  void TearDown() override {
-    ProgressStore::install(nullptr);
-    log::setQuiet(false);
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) eng.frame(kFrame);

@@ -22,6 +22,7 @@
 #include "platform/core/Log.h"
 #include "platform/storage/KeyValueBackend.h"
 #include "progress/ProgressStore.h"
+#include "support/GameplayStart.h"
 
 using namespace engine;
 
@@ -58,19 +59,12 @@ class GameplaySceneSoundTest : public ::testing::TestWithParam<PausedScreen> {
  protected:
   void SetUp() override {
     log::setQuiet(true);
-    ProgressStore::install(std::make_unique<MemoryKeyValueBackend>());
-    for (const char* key : {"TutorialDone", "FirstTime"}) ProgressStore::current().setInt(key, 1);
-    for (const char* key : {"Mode", "SelectedLevelCarrerMode"})
-      ProgressStore::current().setInt(key, 0);
+    testsupport::installLevelOneStore();
     auto kept = std::make_unique<KeptOutput>();
     out = kept.get();
     eng.service<AudioSystem>().addBackend(std::make_unique<MixingAudioBackend>(std::move(kept)));
     content::registerScenes(eng);
-    eng.loadSceneNow(3);
-  }
-  void TearDown() override {
-    ProgressStore::install(nullptr);
-    log::setQuiet(false);
+    eng.loadSceneNow(eng.sceneIndex(scenes::kGameplay));
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) eng.frame(kFrame);
