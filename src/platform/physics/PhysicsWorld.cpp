@@ -175,6 +175,10 @@ int PhysicsWorld::bodyCount() const {
   return static_cast<int>(impl_->liveBodies.size());
 }
 
+int PhysicsWorld::pairCount() const {
+  return impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+}
+
 void PhysicsWorld::addCollider(Collider& c) {
   if (c.proxy_ >= 0) return;
   Impl& w = *impl_;

@@ -47,6 +47,8 @@ class PhysicsWorld final : public EngineSystem {
   // Colliders and bodies taking part now.
   int colliderCount() const;
   int bodyCount() const;
+  // Candidate pairs the broadphase keeps now: each costs a trigger test or a contact check a step.
+  int pairCount() const;
 
   // The world of the current engine, made on first use.
   static PhysicsWorld& current();

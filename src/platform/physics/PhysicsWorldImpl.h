@@ -231,6 +231,10 @@ struct ColliderProxy {
   uint32_t seen = 0;
   Vec3 scale{};
   btTransform childLocal = btTransform::getIdentity();
+  // The broadphase box about the collider's origin while unturned, contact threshold included, so
+  // a mover that only slides gets its box by two adds instead of the shape's own box walk.
+  btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
+  bool boxSane = false;  // small enough for a mover's box (as Bullet's own update requires)
   QueryShape q;
 };
 
@@ -407,6 +411,9 @@ struct PhysicsWorld::Impl {
   }
 
   void setPartQueryPose(ColliderProxy& p, const btTransform& bodyTr);
+
+  // The own object's broadphase box at tr; cheap for an unturned collider.
+  void updateBox(ColliderProxy& p, const btTransform& tr, bool turned);
 
   int groupOf(const ColliderProxy& p) const;
 

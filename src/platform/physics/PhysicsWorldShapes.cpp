@@ -71,6 +71,23 @@ void PhysicsWorld::Impl::buildShape(ColliderProxy& p, Vec3 lossy) {
     }
   }
   p.scale = lossy;
+  btVector3 mn, mx;
+  p.shape.shape->getAabb(btTransform::getIdentity(), mn, mx);
+  const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold,
+                        gContactBreakingThreshold);
+  p.boxLo = mn - slack;
+  p.boxHi = mx + slack;
+  p.boxSane = (p.boxHi - p.boxLo).length2() < btScalar(1e12);
+}
+
+void PhysicsWorld::Impl::updateBox(ColliderProxy& p, const btTransform& tr, bool turned) {
+  btRigidBody& o = *p.object;
+  if (turned || !p.boxSane || !o.getBroadphaseHandle()) {
+    world.updateSingleAabb(&o);
+    return;
+  }
+  const btVector3& at = tr.getOrigin();
+  broadphase.setAabb(o.getBroadphaseHandle(), at + p.boxLo, at + p.boxHi, &dispatcher);
 }
 
 bool PhysicsWorld::Impl::colliderPose(ColliderProxy& p, Vec3& pos, Quat& rot, Vec3& scl) {

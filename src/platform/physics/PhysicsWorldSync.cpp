@@ -17,7 +17,7 @@ void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
       btRigidBody& o = *p.object;
       o.setWorldTransform(tr);
       o.setInterpolationWorldTransform(tr);
-      world.updateSingleAabb(&o);
+      updateBox(p, tr, !axisAligned(rot));
       // Awake for one step so that sleeping bodies it moved onto are tested against it.
       if (inStep && o.getActivationState() == ISLAND_SLEEPING) {
         o.forceActivationState(ACTIVE_TAG);
@@ -28,7 +28,7 @@ void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
     case Kind::Kinematic: {
       btRigidBody& o = *p.object;
       o.setWorldTransform(tr);
-      world.updateSingleAabb(&o);
+      updateBox(p, tr, !axisAligned(rot));
       wakeKinematic(id);
       if (inStep) {  // while the object is at hand
         kinematicVelocity(o, tr);

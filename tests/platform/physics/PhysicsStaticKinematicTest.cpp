@@ -156,3 +156,60 @@ TEST_F(PhysicsStaticKinematicTest, TriggerReEnabledAroundAMoverEntersAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Movers never meet statics or each other; a trigger or a dynamic body on one side still counts.
+struct SweepCase {
+  const char* name;
+  bool trigger;  // the object in the mover's path is a trigger
+  bool dynamic;  // ... or has a dynamic body
+  Events expected;
+};
+
+class PhysicsPairFilterTest : public PhysicsStaticKinematicTest,
+                              public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(PhysicsPairFilterTest, MoverSweepingThroughPairsOnlyWhereATriggerOrBodyTakesPart) {
+  const SweepCase& c = GetParam();
+  // A solid static and another mover stand in the path whatever the case.
+  record(box("wall", {3, 0, 0}).gameObject());
+  BoxCollider& other = box("other", {6, 0, 0});
+  other.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  record(other.gameObject());
+  BoxCollider& target = box("target", {14, 0, 0});
+  target.setIsTrigger(c.trigger);
+  if (c.dynamic) target.gameObject().addComponent<Rigidbody>().setUseGravity(false);
+  record(target.gameObject());
+  BoxCollider& mover = box("mover", {0, 0, 0});
+  mover.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  record(mover.gameObject());
+  PhysicsWorld& world = eng.service<PhysicsWorld>();
+  int pairsBeforeTarget = 0;
+  for (int i = 0; i < 85; ++i) {  // 0.2 a step: through the wall and the other mover, then on
+    mover.transform().setPosition({0.2f * static_cast<float>(i + 1), 0, 0});
+    step();
+    if (mover.transform().position().x < 8.5f)
+      pairsBeforeTarget = std::max(pairsBeforeTarget, world.pairCount());
+  }
+  EXPECT_EQ(pairsBeforeTarget, 0) << "the wall and the other mover cost no pair";
+  Events got = takeSorted();
+  // A dynamic body is pushed along; only its first touch is the contract here.
+  if (c.dynamic && !c.trigger) got.resize(std::min<size_t>(got.size(), 2));
+  EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsPairFilterTest,
+    ::testing::Values(
+        SweepCase{"StaticSolid", false, false, {}},
+        SweepCase{"StaticTrigger", true, false,
+                  {"mover:enter:target", "mover:exit:target", "target:enter:mover",
+                   "target:exit:mover"}},
+        SweepCase{"TriggerOnADynamicBody", true, true,
+                  {"mover:enter:target", "mover:exit:target", "target:enter:mover",
+                   "target:exit:mover"}},
+        SweepCase{"DynamicBody", false, true, {"mover:collide:target", "target:collide:mover"}}),
+    [](const ::testing::TestParamInfo<SweepCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
