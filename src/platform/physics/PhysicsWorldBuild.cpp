@@ -21,6 +21,7 @@ void PhysicsWorld::Impl::unpark(btRigidBody& o, int group, int mask) {
   h->m_collisionFilterMask = mask;
   broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(h, &dispatcher);
   world.updateSingleAabb(&o);
+  broadphase.findMoverPairs(h);
 }
 
 void PhysicsWorld::Impl::addProxy(btCollisionObject& o, int group, int mask) {
@@ -109,6 +110,7 @@ void PhysicsWorld::Impl::addOwnObject(int id, const btTransform& tr) {
   o.setUserIndex2(id);
   o.setUserIndex3(p.body);
   const int group = groupOf(p);
+  p.fatValid = false;
   if (!p.added) {
     addProxy(o, group, maskFor(group));
     p.added = true;
@@ -298,6 +300,7 @@ void PhysicsWorld::Impl::flush(PhysicsWorld* self) {
   if (before >= 256) {
     broadphase.m_sets[0].optimizeTopDown(32);
     broadphase.m_sets[1].optimizeTopDown(32);
+    broadphase.movers.optimizeTopDown(32);
   }
 }
 

@@ -235,6 +235,10 @@ struct ColliderProxy {
   // a mover that only slides gets its box by two adds instead of the shape's own box walk.
   btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
   bool boxSane = false;  // small enough for a mover's box (as Bullet's own update requires)
+  // A solid mover's leaf box in the broadphase (grown ahead of it): while its box stays inside,
+  // the broadphase has nothing to do, so the sync skips it without touching the tree.
+  btVector3 fatLo{0, 0, 0}, fatHi{0, 0, 0};
+  bool fatValid = false;
   QueryShape q;
 };
 
@@ -315,6 +319,43 @@ inline void sendTo(GameObject& g, Fn fn) {
 
 using namespace physics_detail;
 
+// The tree broadphase with a third tree for solid movers (kinematic solids). They pair only with
+// triggers and dynamic bodies, never with each other nor with static solids, so a mover whose
+// box moves on walks the other two trees alone instead of visiting every other mover first; the
+// others walk all three. Needs immediate pair finding (m_deferedcollide off).
+struct MoverBroadphase : btDbvtBroadphase {
+  static constexpr int kMoverStage = STAGECOUNT + 1;
+  btDbvt movers;
+  int moverGroup = kKinSolid;
+
+  static bool isMover(const btBroadphaseProxy* p) {
+    return static_cast<const btDbvtProxy*>(p)->stage == kMoverStage;
+  }
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                 void* userPtr, int group, int mask,
+                                 btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& cb,
+               const btVector3& aabbMin = btVector3(0, 0, 0),
+               const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                btBroadphaseAabbCallback& cb) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  // Pairs found anew for a mover whose pairs were dropped while its box stayed put (unparked):
+  // nothing else would look, as movers never settle into the fixed set.
+  void findMoverPairs(btBroadphaseProxy* proxy);
+
+ private:
+  // Pairs of proxy with every leaf of tree its leaf's volume touches.
+  void pairWith(btDbvt& tree, btDbvtProxy* proxy);
+  void moveToMovers(btDbvtProxy* proxy, const btDbvtVolume& aabb);
+  void moveToSets(btDbvtProxy* proxy, const btDbvtVolume& aabb);
+};
+
+
 struct PhysicsWorld::Impl {
   // Bullet allocations go through operator new so allocation counters see them; set before the
   // first Bullet object exists.
@@ -350,7 +391,7 @@ struct PhysicsWorld::Impl {
   bool routed;
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher;
-  btDbvtBroadphase broadphase;
+  MoverBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
   PairFilter filter;

@@ -182,10 +182,10 @@ void PhysicsWorld::Impl::traverse(CastCallback& cb) {
   const Vec3 inv{d.x != 0 ? 1 / d.x : 0, d.y != 0 ? 1 / d.y : 0, d.z != 0 ? 1 / d.z : 0};
   const float pad = cb.radius;
   rayStack.clear();
-  for (const btDbvt& set : broadphase.m_sets) {
+  for (const btDbvt* set : {&broadphase.m_sets[0], &broadphase.m_sets[1], &broadphase.movers}) {
     float t;
-    if (set.m_root && enterBox(set.m_root->volume, o, d, inv, pad, cb.best, t))
-      rayStack.push_back({set.m_root, t});
+    if (set->m_root && enterBox(set->m_root->volume, o, d, inv, pad, cb.best, t))
+      rayStack.push_back({set->m_root, t});
   }
   while (!rayStack.empty()) {
     const auto [n, t] = rayStack.back();

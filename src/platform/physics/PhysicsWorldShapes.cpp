@@ -82,12 +82,23 @@ void PhysicsWorld::Impl::buildShape(ColliderProxy& p, Vec3 lossy) {
 
 void PhysicsWorld::Impl::updateBox(ColliderProxy& p, const btTransform& tr, bool turned) {
   btRigidBody& o = *p.object;
-  if (turned || !p.boxSane || !o.getBroadphaseHandle()) {
+  btBroadphaseProxy* h = o.getBroadphaseHandle();
+  if (turned || !p.boxSane || !h) {
     world.updateSingleAabb(&o);
-    return;
+  } else {
+    const btVector3& at = tr.getOrigin();
+    const btVector3 lo = at + p.boxLo, hi = at + p.boxHi;
+    if (p.fatValid && lo.x() >= p.fatLo.x() && lo.y() >= p.fatLo.y() && lo.z() >= p.fatLo.z() &&
+        hi.x() <= p.fatHi.x() && hi.y() <= p.fatHi.y() && hi.z() <= p.fatHi.z())
+      return;
+    broadphase.setAabb(h, lo, hi, &dispatcher);
   }
-  const btVector3& at = tr.getOrigin();
-  broadphase.setAabb(o.getBroadphaseHandle(), at + p.boxLo, at + p.boxHi, &dispatcher);
+  p.fatValid = h && MoverBroadphase::isMover(h);
+  if (p.fatValid) {
+    const btDbvtVolume& v = static_cast<btDbvtProxy*>(h)->leaf->volume;
+    p.fatLo = v.Mins();
+    p.fatHi = v.Maxs();
+  }
 }
 
 bool PhysicsWorld::Impl::colliderPose(ColliderProxy& p, Vec3& pos, Quat& rot, Vec3& scl) {

@@ -213,3 +213,85 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SweepCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Solid movers keep a broadphase tree of their own; these are the ways in and out of it.
+TEST_F(PhysicsStaticKinematicTest, TriggerMovingOntoAStillMoverEntersAndLeavingExits) {
+  BoxCollider& mover = box("mover", {0, 0, 0});
+  mover.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  record(mover.gameObject());
+  BoxCollider& volume = box("volume", {10, 0, 0});
+  volume.setIsTrigger(true);
+  volume.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  record(volume.gameObject());
+  step(60);  // the mover settles and sleeps; only the trigger moves from here on
+  EXPECT_EQ(take(), Events{});
+  for (int i = 1; i <= 50; ++i) {
+    volume.transform().setPosition({10 - 0.2f * static_cast<float>(i), 0, 0});
+    step();
+  }
+  EXPECT_EQ(takeSorted(), (Events{"mover:enter:volume", "volume:enter:mover"}));
+  volume.transform().setPosition({-10, 0, 0});
+  step(2);
+  EXPECT_EQ(takeSorted(), (Events{"mover:exit:volume", "volume:exit:mover"}));
+}
+
+TEST_F(PhysicsStaticKinematicTest, MoverTurnedTriggerMeetsAnotherMoverAndTurnedBackExits) {
+  BoxCollider& a = box("a", {0, 0, 0});
+  a.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  record(a.gameObject());
+  BoxCollider& b = box("b", {0.5f, 0, 0});
+  b.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  record(b.gameObject());
+  step(3);
+  EXPECT_EQ(take(), Events{});
+  a.setIsTrigger(true);
+  step(2);
+  EXPECT_EQ(takeSorted(), (Events{"a:enter:b", "b:enter:a"}));
+  // Moving apart and back while a trigger: the pair goes and comes as the boxes do.
+  for (int i = 1; i <= 30; ++i) {
+    a.transform().setPosition({-0.3f * static_cast<float>(i), 0, 0});
+    step();
+  }
+  EXPECT_EQ(takeSorted(), (Events{"a:exit:b", "b:exit:a"}));
+  for (int i = 29; i >= 0; --i) {
+    a.transform().setPosition({-0.3f * static_cast<float>(i), 0, 0});
+    step();
+  }
+  EXPECT_EQ(takeSorted(), (Events{"a:enter:b", "b:enter:a"}));
+  a.setIsTrigger(false);
+  step(2);
+  EXPECT_EQ(takeSorted(), (Events{"a:exit:b", "b:exit:a"}));
+  EXPECT_EQ(eng.service<PhysicsWorld>().pairCount(), 0) << "two solid movers keep no pair";
+}
+
+// Queries see movers where they are, also after small moves that leave the broadphase alone.
+TEST_F(PhysicsStaticKinematicTest, QueriesFindAMoverWhereItIsAndHonourItsLayer) {
+  BoxCollider& mover = box("mover", {0, 0, 0}, {1, 1, 1}, 5);
+  mover.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  step();
+  for (int i = 1; i <= 7; ++i) {  // 0.07 m in all: inside the box the broadphase gave it
+    mover.transform().setPosition({0, 0, 0.01f * static_cast<float>(i)});
+    step();
+  }
+  for (float z : {0.07f, 20.f}) {
+    mover.transform().setPosition({0, 0, z});
+    step();
+    SCOPED_TRACE(z);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({-10, 0, z}, {1, 0, 0}, hit, 100));
+    EXPECT_EQ(hit.collider.get(), &mover);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    EXPECT_FALSE(Physics::raycast({-10, 0, z}, {1, 0, 0}, hit, 100, ~Physics::layerBit(5)));
+    EXPECT_FALSE(Physics::raycast({-10, 0, z + 0.6f}, {1, 0, 0}, hit, 100));
+    ASSERT_TRUE(Physics::sphereCast({-10, 0, z + 0.8f}, 0.5f, {1, 0, 0}, hit, 100));
+    EXPECT_EQ(hit.collider.get(), &mover);
+    std::vector<Collider*> found;
+    EXPECT_EQ(Physics::overlapSphere({0, 0, z + 0.9f}, 0.5f, found), 1);
+    EXPECT_EQ(Physics::overlapSphere({0, 0, z + 1.1f}, 0.5f, found), 0);
+    EXPECT_EQ(Physics::overlapSphere({0, 0, z}, 0.5f, found, ~Physics::layerBit(5)), 0);
+  }
+}
+
+}  // namespace
