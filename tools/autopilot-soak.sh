@@ -57,7 +57,8 @@ for seed in $seeds; do
   unlocked=$(stored TotalLevelUnlockedCarrerMode "$store")
   won=0
   [ "$unlocked" = "-" ] || won=$((unlocked - 1))
-  logged=$(grep -c "Autopilot: level [0-9]* won" "$log")
+  # Distinct levels the log says were won: after the last one the menu's Play replays it.
+  logged=$(grep -o "Autopilot: level [0-9]* won" "$log" | sort -u | wc -l)
   last=$(grep -o "Autopilot: level [0-9]* won with score [0-9]* after [0-9.]* s" "$log" | tail -1 | grep -o "after [0-9.]* s")
   selected=$(stored SelectedLevelCarrerMode "$store")
   coins=$(stored TotalCoins "$store")
@@ -68,7 +69,7 @@ for seed in $seeds; do
   if [ "$selected" != "-" ] && [ "$selected" -gt "$won" ]; then
     problems+=("SelectedLevelCarrerMode $selected > $won won")
   fi
-  [ "$logged" -eq "$won" ] || problems+=("$logged wins logged, $won stored")
+  [ "$logged" -eq "$won" ] || problems+=("$logged levels logged won, $won stored")
   verdict=ok
   [ ${#problems[@]} -eq 0 ] || verdict="FAIL: $(IFS=';'; echo "${problems[*]}")"
   printf 'seed %-3s won %-2s  SelectedLevelCarrerMode %-3s TotalLevelUnlockedCarrerMode %-3s TotalCoins %-6s TotalModesUnlocked %-2s  last win %-14s wall %s s  %s\n' \
