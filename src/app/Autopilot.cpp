@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "player/Kavrex_GameManger.h"
 #include "world/Kavrex_BuldingConfig.h"
+#include "world/Health.h"
 #include "world/Kavrex_TrafficConfig.h"
 
 namespace app {
@@ -70,6 +71,8 @@ void Autopilot::newScene(Toolkit_GameplayManager* gm) {
   currentObject_ = nullptr;
   walkGoal_ = nullptr;
   walking_ = false;
+  health_ = nullptr;
+  healthSeen_ = false;
   nextScanFrame_ = 0;
   waitUntilFrame_ = 0;
 }
@@ -171,6 +174,20 @@ bool Autopilot::step(engine::Engine& e) {
             "Autopilot: level " + std::to_string(gm->gameplayManager_SelectedLevel + 1) +
             " won with score " + std::to_string(player->gameEssentials.currentScore) + " after " +
             when + " s (" + std::to_string(levelsWon_) + " won); going on.");
+      }
+      return true;
+    }
+    if (pressNext_ && !won) {
+      // Lost: play the level again, once per fail panel, as a person would.
+      if (pressFirstButton(**panel, "Retry")) {  // the fail panel's restart
+        ++levelsLost_;
+        pressedOn_ = gm;
+        char when[32];
+        std::snprintf(when, sizeof when, "%.2f", e.time().unscaledTime);
+        engine::log::info("Autopilot: level " + std::to_string(gm->gameplayManager_SelectedLevel + 1) +
+                          " lost with score " + std::to_string(player->gameEssentials.currentScore) +
+                          " after " + when + " s (" + std::to_string(levelsLost_) +
+                          " lost); restarting.");
       }
       return true;
     }
@@ -286,7 +303,11 @@ void Autopilot::walkToward(engine::Engine& e, const engine::OrbitCamera& view, T
 
 void Autopilot::aimAndFire(engine::Engine& e) {
   Kavrex_GameManger& p = *Kavrex_GameManger::instance;
-  if (p.gameEssentials.gameWin) {
+  // Won, or dead and waiting for the fail panel: hands off.
+  if (!healthSeen_) health_ = Health::instance;
+  if (health_) healthSeen_ = true;
+  const bool dead = health_ ? health_->dead : healthSeen_ && p.Controler == Controler::player;
+  if (p.gameEssentials.gameWin || dead) {
     releaseFire(e);
     releaseMove(e);
     return;

@@ -38,6 +38,18 @@ inline constexpr float kMachineGunDamage = 34;
 inline constexpr float kMachineGunForce = 8;
 inline constexpr float kSoldierHealth = 100;
 
+// The player's health and the soldiers' guns.
+inline constexpr float kPlayerHealth = 100;
+inline constexpr float kDamageEffectSeconds = 0.3f;
+inline constexpr int kEnemyBullets = 24;
+inline constexpr float kSoldierRange = 30;
+inline constexpr float kSoldierViewAngle = 120;
+inline constexpr float kSoldierFireInterval = 1.5f;
+inline constexpr float kSoldierFirstShotDelay = 1;
+inline constexpr float kSoldierSpread = 3;
+inline constexpr float kSoldierDamage = 3;
+inline constexpr float kSoldierBulletSpeed = 60;
+
 // The camera on foot: how far behind the robot, and how far to its right.
 inline constexpr float kCameraDepthOnFoot = -6;
 inline constexpr float kCameraShoulder = 0.7f;

@@ -68,9 +68,11 @@ void buildGameplay(engine::Engine& e) {
   gm.gameplayManager_Player = &rig;
   player.gameEssentials.scoreData = {kScoreEnemy, kScoreBuilding, kScoreTraffic};
   buildEffects(b, player);
+  buildHealth(b, player, ui, rig);
 
   GameObject& templates = b.object("EnemyTemplates");
   GameObject& soldier = soldierTemplate(b, templates);
+  buildSoldierGun(b, player, soldier);
   buildLevels(b, gm, soldier);
   gm.level = &b.object("LevelRoot");
 

@@ -55,5 +55,9 @@ engine::GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p);
 void buildEffects(SceneBuilder& b, Kavrex_GameManger& p);
 void buildSound(SceneBuilder& b);
 void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, engine::GameObject& soldier);
+// The player's health with its HUD bar, damage effects, wrecks and death cameras, and the
+// soldiers' guns with the bullet list they fire from.
+void buildHealth(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui, engine::GameObject& rig);
+void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, engine::GameObject& soldier);
 
 }  // namespace content::gameplay
