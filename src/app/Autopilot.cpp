@@ -15,8 +15,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "player/Kavrex_GameManger.h"
-#include "world/Kavrex_BuldingConfig.h"
 #include "world/Health.h"
+#include "world/Kavrex_BuldingConfig.h"
 #include "world/Kavrex_TrafficConfig.h"
 
 namespace app {
@@ -184,10 +184,10 @@ bool Autopilot::step(engine::Engine& e) {
         pressedOn_ = gm;
         char when[32];
         std::snprintf(when, sizeof when, "%.2f", e.time().unscaledTime);
-        engine::log::info("Autopilot: level " + std::to_string(gm->gameplayManager_SelectedLevel + 1) +
-                          " lost with score " + std::to_string(player->gameEssentials.currentScore) +
-                          " after " + when + " s (" + std::to_string(levelsLost_) +
-                          " lost); restarting.");
+        engine::log::info(
+            "Autopilot: level " + std::to_string(gm->gameplayManager_SelectedLevel + 1) +
+            " lost with score " + std::to_string(player->gameEssentials.currentScore) + " after " +
+            when + " s (" + std::to_string(levelsLost_) + " lost); restarting.");
       }
       return true;
     }
@@ -238,8 +238,8 @@ void Autopilot::releaseMove(engine::Engine& e) {
 void Autopilot::turnView(engine::Engine& e, const engine::OrbitCamera& view, Vec3 want) {
   if (view.degreesPerUnit <= 0) return;
   const Vec3 facing = view.transform().forward();
-  const float turn = std::clamp(wrapDegrees(headingOf(want) - headingOf(facing)),
-                                -kMaxTurnDegrees, kMaxTurnDegrees);
+  const float turn = std::clamp(wrapDegrees(headingOf(want) - headingOf(facing)), -kMaxTurnDegrees,
+                                kMaxTurnDegrees);
   const float tilt = std::clamp(pitchOf(want) - pitchOf(facing), -kMaxTurnDegrees, kMaxTurnDegrees);
   if (turn != 0) e.input().addAxisDelta("Mouse X", turn / view.degreesPerUnit);
   if (tilt != 0) e.input().addAxisDelta("Mouse Y", -tilt / view.degreesPerUnit);

@@ -73,7 +73,7 @@ void buildGameplay(engine::Engine& e) {
   GameObject& templates = b.object("EnemyTemplates");
   GameObject& soldier = soldierTemplate(b, templates);
   buildSoldierGun(b, player, soldier);
-  buildLevels(b, gm, soldier);
+  buildLevels(b, gm, levelSoldiers(b, soldier));
   gm.level = &b.object("LevelRoot");
 
   GameObject& win = b.hidden("LevelWinCutscene");

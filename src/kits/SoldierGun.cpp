@@ -9,7 +9,9 @@
 namespace engine {
 
 namespace {
-float headingOf(Vec3 d) { return std::atan2(d.x, d.z) * kRad2Deg; }
+float headingOf(Vec3 d) {
+  return std::atan2(d.x, d.z) * kRad2Deg;
+}
 float wrap(float a) {
   a = std::fmod(a + 180.f, 360.f);
   if (a < 0) a += 360.f;
@@ -21,9 +23,13 @@ void SoldierGun::awake() {
   if (!health) health = gameObject().getComponent<SoldierHealth>();
 }
 
-Vec3 SoldierGun::eye() const { return transform().transformPoint(eyeOffset); }
+Vec3 SoldierGun::eye() const {
+  return transform().transformPoint(eyeOffset);
+}
 
-Vec3 SoldierGun::aimPoint() const { return target->transformPoint(targetOffset); }
+Vec3 SoldierGun::aimPoint() const {
+  return target->transformPoint(targetOffset);
+}
 
 bool SoldierGun::seesTarget() const {
   const Transform* t = target.get();

@@ -26,12 +26,12 @@ class SoldierGun : public Behaviour {
   Vec3 eyeOffset{0, 1.5f, 0};     // sight and muzzle, in the soldier's space
 
   float range = 30;
-  float viewAngle = 120;      // the whole cone, degrees
-  float turnSpeed = 180;      // degrees per second
-  float aimTolerance = 10;    // fires once facing the target this closely, degrees
-  float fireInterval = 1;     // seconds between shots
+  float viewAngle = 120;        // the whole cone, degrees
+  float turnSpeed = 180;        // degrees per second
+  float aimTolerance = 10;      // fires once facing the target this closely, degrees
+  float fireInterval = 1;       // seconds between shots
   float firstShotDelay = 0.5f;  // from first seeing the target to the first shot
-  float spread = 2;           // degrees, either way, each axis
+  float spread = 2;             // degrees, either way, each axis
   float damage = 5;
   float bulletSpeed = 60;
   std::string bulletTag = "Player";

@@ -36,10 +36,18 @@ const Transform& playerPose(const Transform& fallback) {
   if (const Kavrex_GameManger* p = Kavrex_GameManger::instance) {
     const Transform* t = nullptr;
     switch (p->Controler) {
-      case Controler::player: t = p->playerComponent.player.get(); break;
-      case Controler::car: t = p->carComponent.playerCar.get(); break;
-      case Controler::bike: t = p->bikeComponent.bike.get(); break;
-      case Controler::dino: t = p->dinoComponent.Dino.get(); break;
+      case Controler::player:
+        t = p->playerComponent.player.get();
+        break;
+      case Controler::car:
+        t = p->carComponent.playerCar.get();
+        break;
+      case Controler::bike:
+        t = p->bikeComponent.bike.get();
+        break;
+      case Controler::dino:
+        t = p->dinoComponent.Dino.get();
+        break;
     }
     if (t) return *t;
   }
@@ -133,7 +141,8 @@ void Health::Die() {
   Kavrex_GameManger* p = Kavrex_GameManger::instance;
   switch (form()) {
     case Controler::player:
-      if (Toolkit_GameplayManager* gm = Toolkit_GameplayManager::Instance) gm->LevelComp_Fail(false);
+      if (Toolkit_GameplayManager* gm = Toolkit_GameplayManager::Instance)
+        gm->LevelComp_Fail(false);
       dead = true;
       if (healthImage) {
         if (Transform* bar = healthImage->transform().parent()) bar->gameObject().setActive(false);

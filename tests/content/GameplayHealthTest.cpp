@@ -44,9 +44,7 @@ struct GameplayHealthTest : ::testing::Test {
     for (int i = 0; i < n; ++i) eng.frame(kFrame);
   }
   void seconds(float s) { frames(static_cast<int>(std::lround(s / kFrame))); }
-  std::vector<SoldierGun*> guns() {
-    return eng.findObjectsOfType<SoldierGun>();
-  }
+  std::vector<SoldierGun*> guns() { return eng.findObjectsOfType<SoldierGun>(); }
   int shots() {
     int n = 0;
     for (SoldierGun* g : guns()) n += g->shotsFired;

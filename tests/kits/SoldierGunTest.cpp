@@ -51,7 +51,8 @@ struct SoldierGunTest : ::testing::Test {
     gun.spread = 0;
     gun.damage = 7;
     gun.bulletSpeed = 50;
-    gun.sightMask = Physics::layerBit(0) | Physics::layerBit(kWallLayer) | Physics::layerBit(kTargetLayer);
+    gun.sightMask =
+        Physics::layerBit(0) | Physics::layerBit(kWallLayer) | Physics::layerBit(kTargetLayer);
     gun.bulletMask = gun.sightMask;
     gun.requestBullet = [this]() -> GameObject* {
       for (GameObject* b : bullets)

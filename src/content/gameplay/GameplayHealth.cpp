@@ -1,6 +1,9 @@
 // The player's health on the HUD and in the world, and the soldiers' guns that lower it.
 #include "content/gameplay/GameplayBuild.h"
 
+#include <string>
+#include <vector>
+
 #include "combat/Kavrex_PoolManager.h"
 #include "content/GameplayLevels.h"
 #include "content/SceneBuilder.h"
@@ -71,7 +74,8 @@ void buildHealth(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui, GameObject
     GameObject& cam = b.hidden(car ? "DeathCameraCar" : "DeathCamera");
     cam.tag = "MainCamera";
     cam.addComponent<engine::Camera>();
-    engine::Transform* parent = car ? p.carComponent.playerCar.get() : p.playerComponent.player.get();
+    engine::Transform* parent =
+        car ? p.carComponent.playerCar.get() : p.playerComponent.player.get();
     GameObject& at = b.object(car ? "DeathCamPointCar" : "DeathCamPoint",
                               parent ? &parent->gameObject() : &rig, {0, 7, -9}, {35, 0, 0});
     (car ? h.deathCamcar : h.deathCam) = &cam;
@@ -101,16 +105,34 @@ void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, GameObject& soldier)
   gun.bulletTag = "Player";
   // Buildings, the ground and traffic block the view and stop bullets; soldiers and trigger
   // volumes do not.
-  const engine::LayerMask solid = engine::Physics::layerBit(0) | engine::Physics::layerBit(kLayerPlayer);
+  const engine::LayerMask solid =
+      engine::Physics::layerBit(0) | engine::Physics::layerBit(kLayerPlayer);
   gun.sightMask = solid;
   gun.bulletMask = solid;
-  gun.requestBullet = [poolRef]() -> GameObject* { return poolRef ? poolRef->RequestBullet() : nullptr; };
+  gun.requestBullet = [poolRef]() -> GameObject* {
+    return poolRef ? poolRef->RequestBullet() : nullptr;
+  };
   // A level already won takes no more hits: its win flow must not turn into a fail.
   Ref<Kavrex_GameManger> player(p);
   gun.onTargetHit = [player](float damage) {
     if (player && player->gameEssentials.gameWin) return;
     if (Health* h = Health::instance.get()) h->ChangeHealth(-damage);
   };
+}
+
+std::vector<GameObject*> levelSoldiers(SceneBuilder& b, GameObject& soldier) {
+  std::vector<GameObject*> out;
+  for (size_t i = 0; i < kGameplayLevels.size(); ++i) {
+    GameObject& s = b.engine().instantiate(soldier, soldier.transform().parent());
+    s.name = "Soldier" + std::to_string(i + 1);
+    auto* gun = s.getComponent<engine::SoldierGun>();
+    const float n = static_cast<float>(i);
+    gun->fireInterval = kSoldierFireInterval + kSoldierFireIntervalStep * n;
+    gun->spread = kSoldierSpread + kSoldierSpreadStep * n;
+    gun->damage = kSoldierDamage + kSoldierDamageStep * n;
+    out.push_back(&s);
+  }
+  return out;
 }
 
 }  // namespace content::gameplay
