@@ -69,17 +69,17 @@ void buildHealth(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui, GameObject
   boom.addComponent<TimedCutscene>().duration = 2;
   h.explosion = &boom;
 
-  // Death cameras: they look down on where the player fell from a point the rig carries.
+  // Death cameras take over from the form's own camera: they start where it stands, and the
+  // hidden form camera leaves them the main camera.
   for (bool car : {false, true}) {
     GameObject& cam = b.hidden(car ? "DeathCameraCar" : "DeathCamera");
     cam.tag = "MainCamera";
     cam.addComponent<engine::Camera>();
-    engine::Transform* parent =
-        car ? p.carComponent.playerCar.get() : p.playerComponent.player.get();
-    GameObject& at = b.object(car ? "DeathCamPointCar" : "DeathCamPoint",
-                              parent ? &parent->gameObject() : &rig, {0, 7, -9}, {35, 0, 0});
+    GameObject* formCamera =
+        car ? p.carComponent.carCamera.get() : p.playerComponent.playerCamera.get();
+    if (!formCamera) formCamera = &b.object("DeathCamPoint", &rig, {0, 7, -9}, {35, 0, 0});
     (car ? h.deathCamcar : h.deathCam) = &cam;
-    (car ? h.deathcamtransformcar : h.deathcamtransform) = &at.transform();
+    (car ? h.deathcamtransformcar : h.deathcamtransform) = &formCamera->transform();
   }
 }
 
