@@ -15,6 +15,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "player/Kavrex_GameManger.h"
+#include "world/Health.h"
 #include "world/Kavrex_BuldingConfig.h"
 #include "world/Kavrex_TrafficConfig.h"
 
@@ -70,6 +71,8 @@ void Autopilot::newScene(Toolkit_GameplayManager* gm) {
   currentObject_ = nullptr;
   walkGoal_ = nullptr;
   walking_ = false;
+  health_ = nullptr;
+  healthSeen_ = false;
   nextScanFrame_ = 0;
   waitUntilFrame_ = 0;
 }
@@ -174,6 +177,20 @@ bool Autopilot::step(engine::Engine& e) {
       }
       return true;
     }
+    if (pressNext_ && !won) {
+      // Lost: play the level again, once per fail panel, as a person would.
+      if (pressFirstButton(**panel, "Retry")) {  // the fail panel's restart
+        ++levelsLost_;
+        pressedOn_ = gm;
+        char when[32];
+        std::snprintf(when, sizeof when, "%.2f", e.time().unscaledTime);
+        engine::log::info(
+            "Autopilot: level " + std::to_string(gm->gameplayManager_SelectedLevel + 1) +
+            " lost with score " + std::to_string(player->gameEssentials.currentScore) + " after " +
+            when + " s (" + std::to_string(levelsLost_) + " lost); restarting.");
+      }
+      return true;
+    }
     if (won) ++levelsWon_;
     outcome_ = name;
     char when[32];
@@ -221,8 +238,8 @@ void Autopilot::releaseMove(engine::Engine& e) {
 void Autopilot::turnView(engine::Engine& e, const engine::OrbitCamera& view, Vec3 want) {
   if (view.degreesPerUnit <= 0) return;
   const Vec3 facing = view.transform().forward();
-  const float turn = std::clamp(wrapDegrees(headingOf(want) - headingOf(facing)),
-                                -kMaxTurnDegrees, kMaxTurnDegrees);
+  const float turn = std::clamp(wrapDegrees(headingOf(want) - headingOf(facing)), -kMaxTurnDegrees,
+                                kMaxTurnDegrees);
   const float tilt = std::clamp(pitchOf(want) - pitchOf(facing), -kMaxTurnDegrees, kMaxTurnDegrees);
   if (turn != 0) e.input().addAxisDelta("Mouse X", turn / view.degreesPerUnit);
   if (tilt != 0) e.input().addAxisDelta("Mouse Y", -tilt / view.degreesPerUnit);
@@ -286,7 +303,11 @@ void Autopilot::walkToward(engine::Engine& e, const engine::OrbitCamera& view, T
 
 void Autopilot::aimAndFire(engine::Engine& e) {
   Kavrex_GameManger& p = *Kavrex_GameManger::instance;
-  if (p.gameEssentials.gameWin) {
+  // Won, or dead and waiting for the fail panel: hands off.
+  if (!healthSeen_) health_ = Health::instance;
+  if (health_) healthSeen_ = true;
+  const bool dead = health_ ? health_->dead : healthSeen_ && p.Controler == Controler::player;
+  if (p.gameEssentials.gameWin || dead) {
     releaseFire(e);
     releaseMove(e);
     return;

@@ -3,14 +3,15 @@
 // presses the objective panel's OK, moves the mouse to turn the view toward the nearest live
 // target it has a clear shot at and holds the form's fire key; with nothing in reach on foot it
 // walks toward the nearest target with the movement axes. It stops on the complete or fail
-// panel (or presses Next there once, and waits for the next level, when told to go on). Its
-// choices depend only on the scene, so a seeded run repeats.
+// panel (or, when told to go on, presses Next or Restart there once and waits for the new scene).
+// Its choices depend only on the scene, so a seeded run repeats.
 #include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
+class Health;
 class Toolkit_GameplayManager;
 
 namespace engine {
@@ -33,6 +34,7 @@ class Autopilot {
   bool step(engine::Engine& e);
   const std::string& outcome() const { return outcome_; }
   int levelsWon() const { return levelsWon_; }
+  int levelsLost() const { return levelsLost_; }
 
   // A target shot at this long without falling is left alone for kGiveUpFrames: something
   // the autopilot cannot see keeps the shots from counting.
@@ -94,6 +96,9 @@ class Autopilot {
   long long sidestepUntil_ = 0;
   bool sidestepRight_ = false;
 
+  // The player's health in this scene; once seen, its loss on foot means the robot died.
+  engine::Ref<Health> health_;
+  bool healthSeen_ = false;  // one was seen here, so an empty reference means it was destroyed
   engine::Ref<Toolkit_GameplayManager> scene_;      // the gameplay scene being played
   engine::Ref<Toolkit_GameplayManager> pressedOn_;  // Next was pressed here: wait for the load
   engine::Ref<engine::Button> playPressed_;         // the menu's Play, pressed once
@@ -101,6 +106,7 @@ class Autopilot {
   int heldKey_ = -1;
   long long waitUntilFrame_ = 0;
   int levelsWon_ = 0;
+  int levelsLost_ = 0;
 };
 
 }  // namespace app

@@ -10,9 +10,9 @@ struct LevelTuning {
   const char* objective;
   int startingEnemies;
   int maxEnemies;
-  int totalScore;        // target score
+  int totalScore;  // target score
   engine::Vec3 playerStart;
-  float playerHeading;   // degrees
+  float playerHeading;  // degrees
 };
 
 inline constexpr std::array<LevelTuning, 10> kGameplayLevels = {{
@@ -37,6 +37,22 @@ inline constexpr float kVehicleRange = 70;
 inline constexpr float kMachineGunDamage = 34;
 inline constexpr float kMachineGunForce = 8;
 inline constexpr float kSoldierHealth = 100;
+
+// The player's health and the soldiers' guns.
+inline constexpr float kPlayerHealth = 100;
+inline constexpr float kDamageEffectSeconds = 0.3f;
+inline constexpr int kEnemyBullets = 24;
+inline constexpr float kSoldierRange = 30;
+inline constexpr float kSoldierViewAngle = 120;
+inline constexpr float kSoldierFirstShotDelay = 1;
+// Level 1's soldiers; each level after it hits harder, fires sooner and aims better.
+inline constexpr float kSoldierFireInterval = 1.5f;
+inline constexpr float kSoldierSpread = 3;
+inline constexpr float kSoldierDamage = 3;
+inline constexpr float kSoldierFireIntervalStep = -0.03f;
+inline constexpr float kSoldierSpreadStep = -0.1f;
+inline constexpr float kSoldierDamageStep = 0.15f;
+inline constexpr float kSoldierBulletSpeed = 60;
 
 // The camera on foot: how far behind the robot, and how far to its right.
 inline constexpr float kCameraDepthOnFoot = -6;

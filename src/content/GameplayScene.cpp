@@ -68,10 +68,12 @@ void buildGameplay(engine::Engine& e) {
   gm.gameplayManager_Player = &rig;
   player.gameEssentials.scoreData = {kScoreEnemy, kScoreBuilding, kScoreTraffic};
   buildEffects(b, player);
+  buildHealth(b, player, ui, rig);
 
   GameObject& templates = b.object("EnemyTemplates");
   GameObject& soldier = soldierTemplate(b, templates);
-  buildLevels(b, gm, soldier);
+  buildSoldierGun(b, player, soldier);
+  buildLevels(b, gm, levelSoldiers(b, soldier));
   gm.level = &b.object("LevelRoot");
 
   GameObject& win = b.hidden("LevelWinCutscene");

@@ -39,8 +39,8 @@ engine::GameObject& effect(SceneBuilder& b, engine::GameObject& parent, const st
 engine::GameObject& soldierTemplate(SceneBuilder& b, engine::GameObject& parent);
 
 struct Ui {
-  engine::Ref<engine::GameObject> canvas, hud, playerControls, carControls, dinoControls, objective, pause,
-      complete, fail, loading, adWait, coinAnimation;
+  engine::Ref<engine::GameObject> canvas, hud, playerControls, carControls, dinoControls, objective,
+      pause, complete, fail, loading, adWait, coinAnimation;
   engine::Ref<engine::Text> score, kills, level, objectiveText, completeCoins, loadingText;
   engine::Ref<engine::Image> loadingBar;
   std::vector<engine::Ref<engine::Image>> locks;
@@ -50,10 +50,19 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
 void buildCity(SceneBuilder& b, engine::GameObject& environment,
                engine::Ref<engine::GameObject>& buildingsRoot);
 void buildTraffic(SceneBuilder& b, engine::GameObject& environment);
-// The robot and its forms, after the aim layers are set. Returns the rig root that is placed at the level's start pose.
+// The robot and its forms, after the aim layers are set. Returns the rig root that is placed at the
+// level's start pose.
 engine::GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p);
 void buildEffects(SceneBuilder& b, Kavrex_GameManger& p);
 void buildSound(SceneBuilder& b);
-void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, engine::GameObject& soldier);
+// `soldiers` holds one soldier template a level.
+void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm,
+                 const std::vector<engine::GameObject*>& soldiers);
+// The player's health with its HUD bar, damage effects, wrecks and death cameras, and the
+// soldiers' guns with the bullet list they fire from.
+void buildHealth(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui, engine::GameObject& rig);
+void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, engine::GameObject& soldier);
+// Copies of the soldier template, one a level, their guns tuned for that level.
+std::vector<engine::GameObject*> levelSoldiers(SceneBuilder& b, engine::GameObject& soldier);
 
 }  // namespace content::gameplay

@@ -15,7 +15,8 @@ using engine::GameObject;
 using engine::Ref;
 using engine::Vec3;
 
-void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, GameObject& soldier) {
+void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm,
+                 const std::vector<GameObject*>& soldiers) {
   GameObject& levels = b.object("Levels");
   GameObject& starts = b.object("PlayerSpawnPoints");
   GameObject& intros = b.object("LevelCutscenes");
@@ -29,12 +30,13 @@ void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, GameObject& soldi
     lm.StartingEnemies = t.startingEnemies;
     lm.maxEnemies = t.maxEnemies;
     lm.totalScore = t.totalScore;
-    lm.enemyPrefab.push_back(&soldier);
+    lm.enemyPrefab.push_back(soldiers[i]);
     // Spawn points on a half ring in front of the start pose.
     for (int s = 0; s < 6; ++s) {
       float a = (t.playerHeading - 60 + s * 24.f) * engine::kDeg2Rad;
       Vec3 at = t.playerStart + Vec3{std::sin(a), 0, std::cos(a)} * (14.f + (s % 3) * 4.f);
-      GameObject& sp = b.object("Spawn" + std::to_string(s), &level, at, {0, t.playerHeading + 180, 0});
+      GameObject& sp =
+          b.object("Spawn" + std::to_string(s), &level, at, {0, t.playerHeading + 180, 0});
       lm.Spawnpoints.push_back(&sp.transform());
     }
     gm.gameplayManager_Levels.push_back(&level);

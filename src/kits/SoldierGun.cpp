@@ -1,0 +1,104 @@
+#include "kits/SoldierGun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/Physics.h"
+
+namespace engine {
+
+namespace {
+float headingOf(Vec3 d) {
+  return std::atan2(d.x, d.z) * kRad2Deg;
+}
+float wrap(float a) {
+  a = std::fmod(a + 180.f, 360.f);
+  if (a < 0) a += 360.f;
+  return a - 180.f;
+}
+}  // namespace
+
+void SoldierGun::awake() {
+  if (!health) health = gameObject().getComponent<SoldierHealth>();
+}
+
+Vec3 SoldierGun::eye() const {
+  return transform().transformPoint(eyeOffset);
+}
+
+Vec3 SoldierGun::aimPoint() const {
+  return target->transformPoint(targetOffset);
+}
+
+bool SoldierGun::seesTarget() const {
+  const Transform* t = target.get();
+  if (!t || !t->gameObject().activeInHierarchy()) return false;
+  const Vec3 from = eye();
+  const Vec3 to = aimPoint();
+  Vec3 d = to - from;
+  const float dist = d.length();
+  if (dist > range || dist < 1e-4f) return false;
+  Vec3 flat{d.x, 0, d.z};
+  const Vec3 facing = transform().forward();
+  if (flat.sqrLength() > 1e-8f &&
+      std::abs(wrap(headingOf(flat) - headingOf(facing))) > viewAngle / 2)
+    return false;
+  RaycastHit hit;
+  if (!Physics::raycast(from, d / dist, hit, dist + 0.5f, sightMask)) return true;
+  // The first thing on the line must be the target or part of it.
+  for (const Transform* h = hit.transform(); h; h = h->parent())
+    if (h == t) return true;
+  return hit.distance >= dist;
+}
+
+void SoldierGun::fixedUpdate() {
+  const float dt = engine().time().deltaTime;
+  cooldown_ = std::max(0.f, cooldown_ - dt);
+  if (health && health->isDead()) return;
+  const bool sees = seesTarget();
+  if (!sees) {
+    sawTarget_ = false;
+    return;
+  }
+  if (!sawTarget_) cooldown_ = std::max(cooldown_, firstShotDelay);
+  sawTarget_ = true;
+  Vec3 d = aimPoint() - transform().position();
+  const float want = headingOf({d.x, 0, d.z});
+  const float now = transform().eulerAngles().y;
+  const float off = wrap(want - now);
+  const float step = std::clamp(off, -turnSpeed * dt, turnSpeed * dt);
+  if (step != 0) transform().setEulerAngles({0, now + step, 0});
+  if (std::abs(off - step) > aimTolerance || cooldown_ > 0) return;
+  fire();
+  cooldown_ = fireInterval;
+}
+
+void SoldierGun::fire() {
+  if (!requestBullet) return;
+  GameObject* b = requestBullet();
+  if (!b) return;
+  SoldierBullet* bullet = b->getComponent<SoldierBullet>();
+  if (!bullet) {
+    b->setActive(false);
+    return;
+  }
+  const Vec3 from = eye();
+  Vec3 dir = (aimPoint() - from).normalized();
+  Random& rng = engine().random();
+  const float yaw = rng.range(-spread, spread);
+  const float pitch = rng.range(-spread, spread);
+  Vec3 right = cross(Vec3::up(), dir);
+  if (right.sqrLength() < 1e-8f) right = Vec3::right();
+  right = right.normalized();
+  const Vec3 up = cross(dir, right);
+  dir = (dir + right * std::tan(yaw * kDeg2Rad) + up * std::tan(pitch * kDeg2Rad)).normalized();
+  bullet->tag = bulletTag;
+  bullet->damage = damage;
+  bullet->hitMask = bulletMask;
+  bullet->onHit = onTargetHit;
+  bullet->launch(from, dir, bulletSpeed, range * 1.5f);
+  ++shotsFired;
+}
+
+}  // namespace engine

@@ -1,0 +1,189 @@
+#include "kits/SoldierGun.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kits/SoldierBullet.h"
+#include "kits/SoldierHealth.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWallLayer = 3;
+constexpr int kTargetLayer = 9;
+
+// A soldier at the origin facing +Z, a target tagged "Player" ahead of it, and a handful of
+// bullets handed out by the gun's hook, first hidden one first.
+struct SoldierGunTest : ::testing::Test {
+  Engine eng;
+  GameObject& soldier = eng.createObject("Soldier");
+  SoldierHealth& health = soldier.addComponent<SoldierHealth>();
+  SoldierGun& gun = soldier.addComponent<SoldierGun>();
+  GameObject& target = eng.createObject("Robot");
+  std::vector<GameObject*> bullets;
+  float damageTaken = 0;
+  int hits = 0;
+
+  SoldierGunTest() {
+    target.tag = "Player";
+    target.layer = kTargetLayer;
+    target.addComponent<BoxCollider>().setSize({1, 2.4f, 1});
+    target.transform().setPosition({0, 0, 10});
+    for (int i = 0; i < 4; ++i) {
+      GameObject& b = eng.createObject("Bullet");
+      b.addComponent<SoldierBullet>();
+      b.setActive(false);
+      bullets.push_back(&b);
+    }
+    gun.target = &target.transform();
+    gun.targetOffset = {0, 0, 0};
+    gun.eyeOffset = {0, 0, 0};
+    gun.range = 20;
+    gun.viewAngle = 120;
+    gun.turnSpeed = 90;
+    gun.fireInterval = 1;
+    gun.firstShotDelay = 0.5f;
+    gun.spread = 0;
+    gun.damage = 7;
+    gun.bulletSpeed = 50;
+    gun.sightMask =
+        Physics::layerBit(0) | Physics::layerBit(kWallLayer) | Physics::layerBit(kTargetLayer);
+    gun.bulletMask = gun.sightMask;
+    gun.requestBullet = [this]() -> GameObject* {
+      for (GameObject* b : bullets)
+        if (!b->activeSelf()) {
+          b->setActive(true);
+          return b;
+        }
+      return nullptr;
+    };
+    gun.onTargetHit = [this](float d) {
+      damageTaken += d;
+      ++hits;
+    };
+  }
+
+  GameObject& wall(Vec3 at, int layer = kWallLayer) {
+    GameObject& w = eng.createObject("Wall");
+    w.layer = layer;
+    w.addComponent<BoxCollider>().setSize({4, 4, 0.5f});
+    w.transform().setPosition(at);
+    return w;
+  }
+  void run(float seconds) {
+    const int frames = static_cast<int>(seconds * 60 + 0.5f);
+    for (int i = 0; i < frames; ++i) eng.frame(1.f / 60);
+  }
+  int bulletsOut() const {
+    int n = 0;
+    for (GameObject* b : bullets) n += b->activeSelf();
+    return n;
+  }
+};
+
+TEST_F(SoldierGunTest, SeesOnlyInRangeInsideTheConeWithAClearLine) {
+  struct Case {
+    const char* name;
+    Vec3 targetAt;
+    bool withWall;
+    Vec3 wallAt;
+    bool sees;
+  } cases[] = {
+      {"ahead in range", {0, 0, 10}, false, {}, true},
+      {"beyond range", {0, 0, 25}, false, {}, false},
+      {"behind", {0, 0, -10}, false, {}, false},
+      {"off to the side, outside the cone", {10, 0, 2}, false, {}, false},
+      {"inside the cone, off axis", {5, 0, 10}, false, {}, true},
+      {"a wall between", {0, 0, 10}, true, {0, 0, 5}, false},
+      {"a wall beside the line", {0, 0, 10}, true, {6, 0, 5}, true},
+      {"a wall behind the target", {0, 0, 10}, true, {0, 0, 13}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    target.transform().setPosition(c.targetAt);
+    GameObject* w = c.withWall ? &wall(c.wallAt) : nullptr;
+    eng.frame(1.f / 60);
+    EXPECT_EQ(gun.seesTarget(), c.sees);
+    if (w) {
+      eng.destroy(*w);
+      eng.frame(1.f / 60);
+    }
+  }
+}
+
+TEST_F(SoldierGunTest, FiresAtTheCadenceAndEveryBulletHurtsAndComesBack) {
+  run(0.4f);
+  EXPECT_EQ(gun.shotsFired, 0);  // still taking aim
+  run(0.2f);
+  EXPECT_EQ(gun.shotsFired, 1);
+  run(1.0f);  // 1.6 s
+  EXPECT_EQ(gun.shotsFired, 2);
+  run(1.8f);  // 3.4 s
+  EXPECT_EQ(gun.shotsFired, 3);
+  // Each lands 0.2 s after it leaves (10 m at 50 m/s).
+  EXPECT_EQ(hits, 3);
+  EXPECT_FLOAT_EQ(damageTaken, 21);
+  EXPECT_EQ(bulletsOut(), 0);
+}
+
+TEST_F(SoldierGunTest, NoShotsWithoutASightOrOutOfRange) {
+  for (Vec3 at : {Vec3{0, 0, 30}, Vec3{0, 0, -8}}) {
+    target.transform().setPosition(at);
+    run(3);
+  }
+  wall({0, 0, 5});
+  target.transform().setPosition({0, 0, 10});
+  run(3);
+  EXPECT_EQ(gun.shotsFired, 0);
+  EXPECT_EQ(hits, 0);
+}
+
+TEST_F(SoldierGunTest, TurnsTowardATargetOffAxisBeforeFiring) {
+  target.transform().setPosition({8, 0, 8});  // 45 degrees right
+  run(0.25f);
+  EXPECT_EQ(gun.shotsFired, 0);
+  const float heading = soldier.transform().eulerAngles().y;
+  EXPECT_GT(heading, 15);
+  EXPECT_LT(heading, 30);
+  run(1);
+  EXPECT_NEAR(soldier.transform().eulerAngles().y, 45, 1);
+  EXPECT_EQ(gun.shotsFired, 1);
+  run(0.5f);
+  EXPECT_EQ(hits, 1);
+}
+
+TEST_F(SoldierGunTest, ADeadSoldierStopsFiring) {
+  run(1.7f);
+  ASSERT_EQ(gun.shotsFired, 2);
+  health.instantDeath();
+  // Whatever pose the body ends in, even one still facing the target.
+  soldier.transform().setEulerAngles({0, 0, 0});
+  run(4);
+  EXPECT_EQ(gun.shotsFired, 2);
+  EXPECT_EQ(bulletsOut(), 0);
+}
+
+TEST_F(SoldierGunTest, ABulletThatMeetsSomethingElseHurtsNobody) {
+  // The soldier sees past the glass, but bullets stop at it.
+  wall({0, 0, 5});
+  gun.sightMask = Physics::layerBit(kTargetLayer);
+  run(2.5f);
+  EXPECT_EQ(gun.shotsFired, 2);
+  EXPECT_EQ(hits, 0);
+  EXPECT_EQ(bulletsOut(), 0);
+}
+
+TEST_F(SoldierGunTest, ATargetWithoutTheBulletsTagIsNotHurt) {
+  target.tag = "Untagged";
+  run(2.5f);
+  EXPECT_EQ(gun.shotsFired, 2);
+  EXPECT_EQ(hits, 0);
+  EXPECT_EQ(bulletsOut(), 0);
+}
+
+}  // namespace
