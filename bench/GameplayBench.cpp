@@ -10,7 +10,9 @@
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "progress/ProgressKeys.h"
 #include "progress/ProgressStore.h"
+#include "world/Health.h"
 
 namespace {
 
@@ -22,10 +24,10 @@ struct Level1 {
 
   Level1() {
     ProgressStore& store = ProgressStore::install(nullptr);
-    store.setInt("TutorialDone", 1);
-    store.setInt("FirstTime", 1);
-    store.setInt("Mode", 0);
-    store.setInt("SelectedLevelCarrerMode", 0);
+    store.setInt(progresskeys::kTutorialDone, 1);
+    store.setInt(progresskeys::kFirstTime, 1);
+    store.setInt(progresskeys::kMode, 0);
+    store.setInt(progresskeys::selectedLevel("CarrerMode"), 0);
     eng.random().setSeed(7);
     content::registerScenes(eng);
     eng.loadSceneNow(eng.sceneIndex(scenes::kGameplay));
@@ -34,8 +36,10 @@ struct Level1 {
     pilot.step(eng);
     eng.frame(kDt);
   }
-  // Keeps the level going for as long as the benchmark wants: the target is out of reach.
+  // Keeps the level going for as long as the benchmark wants: the target is out of reach and
+  // the soldiers' hits wear the robot down without killing it.
   void endless() {
+    if (Health* h = Health::instance.get()) h->canDie = false;
     for (auto& level : Toolkit_GameplayManager::Instance->gameplayManager_Levels)
       if (auto* lm = level->getComponent<Kavrex_lLevelManager>()) {
         lm->totalScore = 1 << 30;
