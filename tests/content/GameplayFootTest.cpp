@@ -25,23 +25,16 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
-
 // Level 1 started: past the objective and the level's intro, the robot on its start.
-struct GameplayFootTest : ::testing::Test {
-  Engine eng;
+struct GameplayFootTest : testsupport::LevelOneTest {
   Kavrex_GameManger* player = nullptr;
   Transform* robot = nullptr;
   OrbitCamera* view = nullptr;
   ThirdPersonController* walker = nullptr;
 
   void SetUp() override {
-    log::setQuiet(true);
-    testsupport::loadLevelOne(eng);
-    frames(2);
-    ASSERT_NE(Toolkit_GameplayManager::Instance, nullptr);
-    Toolkit_GameplayManager::Instance->ObjectiveOkBtn();
-    seconds(2);  // the level's intro, then the level starts with the robot on its start
+    LevelOneTest::SetUp();
+    startPlay();
     player = Kavrex_GameManger::instance;
     ASSERT_NE(player, nullptr);
     robot = player->playerComponent.player.get();
@@ -53,10 +46,6 @@ struct GameplayFootTest : ::testing::Test {
     view = player->playerComponent.playerCamera->getComponent<OrbitCamera>();
     ASSERT_NE(view, nullptr);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) eng.frame(kFrame);
-  }
-  void seconds(float s) { frames(static_cast<int>(std::lround(s / kFrame))); }
   Vec3 flat(Vec3 v) const { return {v.x, 0, v.z}; }
 };
 

@@ -19,31 +19,19 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
-
-struct GameplayHealthTest : ::testing::Test {
-  Engine eng;
+struct GameplayHealthTest : testsupport::LevelOneTest {
   Health* health = nullptr;
   Kavrex_PoolManager* pool = nullptr;
 
   void SetUp() override {
-    log::setQuiet(true);
-    testsupport::loadLevelOne(eng);
-    frames(2);
-    ASSERT_NE(Toolkit_GameplayManager::Instance, nullptr);
-    Toolkit_GameplayManager::Instance->ObjectiveOkBtn();
-    seconds(2);
+    LevelOneTest::SetUp();
+    startPlay();
     health = Health::instance.get();
     ASSERT_NE(health, nullptr);
     std::vector<Kavrex_PoolManager*> pools = eng.findObjectsOfType<Kavrex_PoolManager>();
     ASSERT_EQ(pools.size(), 1u);
     pool = pools[0];
   }
-  void TearDown() override { log::setQuiet(false); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) eng.frame(kFrame);
-  }
-  void seconds(float s) { frames(static_cast<int>(std::lround(s / kFrame))); }
   std::vector<SoldierGun*> guns() { return eng.findObjectsOfType<SoldierGun>(); }
   int shots() {
     int n = 0;

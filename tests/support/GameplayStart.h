@@ -1,10 +1,15 @@
 #pragma once
 // The gameplay scene as a returning player meets it: the tutorial done and level 1 of the first
 // mode chosen, in a store that lives in memory for the test.
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <memory>
 
 #include "content/SceneList.h"
 #include "gameplay/SceneNames.h"
+#include "gameplay/Toolkit_GameplayManager.h"
+#include "platform/core/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/KeyValueBackend.h"
 #include "progress/ProgressKeys.h"
@@ -26,5 +31,27 @@ inline void loadLevelOne(engine::Engine& eng) {
   content::registerScenes(eng);
   eng.loadSceneNow(eng.sceneIndex(scenes::kGameplay));
 }
+
+// Level 1 of the gameplay scene as a test fixture; startPlay() goes past the objective panel
+// and the level's intro, so the level is in play with the robot on its start.
+struct LevelOneTest : ::testing::Test {
+  static constexpr float kFrame = 1.f / 60;
+  engine::Engine eng;
+
+  void SetUp() override {
+    engine::log::setQuiet(true);
+    loadLevelOne(eng);
+  }
+  void startPlay() {
+    frames(2);
+    ASSERT_NE(Toolkit_GameplayManager::Instance, nullptr);
+    Toolkit_GameplayManager::Instance->ObjectiveOkBtn();
+    seconds(2);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) eng.frame(kFrame);
+  }
+  void seconds(float s) { frames(static_cast<int>(std::lround(s / kFrame))); }
+};
 
 }  // namespace testsupport
