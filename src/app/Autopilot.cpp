@@ -44,6 +44,13 @@ float wrapDegrees(float a) {
   return a - 180.f;
 }
 
+// The run's real time, as the log lines give it.
+std::string secondsText(const engine::Engine& e) {
+  char when[32];
+  std::snprintf(when, sizeof when, "%.2f", e.time().unscaledTime);
+  return when;
+}
+
 }  // namespace
 
 bool Autopilot::pressFirstButton(GameObject& panel, const char* preferredName) {
@@ -164,39 +171,26 @@ bool Autopilot::step(engine::Engine& e) {
     releaseFire(e);
     releaseMove(e);
     const bool won = std::string(name) == "complete";
-    if (pressNext_ && won) {
-      if (pressFirstButton(**panel, "Next")) {
-        ++levelsWon_;
+    const std::string score = std::to_string(player->gameEssentials.currentScore);
+    if (pressNext_) {
+      // Won: on to the next level; lost: the same level again (the fail panel's Retry). Once
+      // per panel, as a person would.
+      if (pressFirstButton(**panel, won ? "Next" : "Retry")) {
+        int& count = won ? levelsWon_ : levelsLost_;
+        ++count;
         pressedOn_ = gm;
-        char when[32];
-        std::snprintf(when, sizeof when, "%.2f", e.time().unscaledTime);
-        engine::log::info(
-            "Autopilot: level " + std::to_string(gm->gameplayManager_SelectedLevel + 1) +
-            " won with score " + std::to_string(player->gameEssentials.currentScore) + " after " +
-            when + " s (" + std::to_string(levelsWon_) + " won); going on.");
-      }
-      return true;
-    }
-    if (pressNext_ && !won) {
-      // Lost: play the level again, once per fail panel, as a person would.
-      if (pressFirstButton(**panel, "Retry")) {  // the fail panel's restart
-        ++levelsLost_;
-        pressedOn_ = gm;
-        char when[32];
-        std::snprintf(when, sizeof when, "%.2f", e.time().unscaledTime);
-        engine::log::info(
-            "Autopilot: level " + std::to_string(gm->gameplayManager_SelectedLevel + 1) +
-            " lost with score " + std::to_string(player->gameEssentials.currentScore) + " after " +
-            when + " s (" + std::to_string(levelsLost_) + " lost); restarting.");
+        engine::log::info("Autopilot: level " +
+                          std::to_string(gm->gameplayManager_SelectedLevel + 1) +
+                          (won ? " won" : " lost") + " with score " + score + " after " +
+                          secondsText(e) + " s (" + std::to_string(count) +
+                          (won ? " won); going on." : " lost); restarting."));
       }
       return true;
     }
     if (won) ++levelsWon_;
     outcome_ = name;
-    char when[32];
-    std::snprintf(when, sizeof when, "%.2f", e.time().unscaledTime);
-    engine::log::info(std::string("Autopilot: stopped on the ") + name + " panel after " + when +
-                      " s, score " + std::to_string(player->gameEssentials.currentScore) + ".");
+    engine::log::info(std::string("Autopilot: stopped on the ") + name + " panel after " +
+                      secondsText(e) + " s, score " + score + ".");
     return false;
   }
   if (shown(gm->gameplayManager_ObjectivePanel)) {

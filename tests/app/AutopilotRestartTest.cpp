@@ -15,23 +15,9 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
-
-struct AutopilotRestartTest : ::testing::Test {
-  Engine eng;
+struct AutopilotRestartTest : testsupport::LevelOneTest {
   app::Autopilot pilot{true};
-
-  void SetUp() override {
-    log::setQuiet(true);
-    testsupport::loadLevelOne(eng);
-  }
-  void TearDown() override { log::setQuiet(false); }
-  void play(int n) {
-    for (int i = 0; i < n; ++i) {
-      pilot.step(eng);
-      eng.frame(kFrame);
-    }
-  }
+  void play(int n) { LevelOneTest::play(pilot, n); }
 };
 
 TEST_F(AutopilotRestartTest, RestartsALostLevelOnceAndPlaysTheNewScene) {

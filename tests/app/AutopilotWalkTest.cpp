@@ -18,22 +18,9 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
-
-struct AutopilotWalkTest : ::testing::Test {
-  Engine eng;
+struct AutopilotWalkTest : testsupport::LevelOneTest {
   app::Autopilot pilot{false};
-
-  void SetUp() override {
-    log::setQuiet(true);
-    testsupport::loadLevelOne(eng);
-  }
-  void play(int n) {
-    for (int i = 0; i < n; ++i) {
-      pilot.step(eng);
-      eng.frame(kFrame);
-    }
-  }
+  void play(int n) { LevelOneTest::play(pilot, n); }
 };
 
 TEST_F(AutopilotWalkTest, WalksFromFarOffUntilItCanShoot) {

@@ -52,6 +52,14 @@ struct LevelOneTest : ::testing::Test {
     for (int i = 0; i < n; ++i) eng.frame(kFrame);
   }
   void seconds(float s) { frames(static_cast<int>(std::lround(s / kFrame))); }
+  // Frames in which `pilot` (the autopilot) plays first, as the runner has it.
+  template <class Pilot>
+  void play(Pilot& pilot, int n) {
+    for (int i = 0; i < n; ++i) {
+      pilot.step(eng);
+      eng.frame(kFrame);
+    }
+  }
 };
 
 }  // namespace testsupport

@@ -569,6 +569,19 @@ struct PhysicsWorld::Impl {
   static bool castShape(const QueryShape& q, Vec3 o, Vec3 d, float r, float maxT, geom::Hit& h,
                         Vec3& point, int& tri);
 
+  // Calls f(id) for each collider behind a broadphase proxy that takes part in queries: the
+  // collider itself, or every part of a body; parked ones are left out.
+  template <class F>
+  void forEachQueried(const btBroadphaseProxy* proxy, F&& f) const {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kTagCollider) {
+      if (colliders[o->getUserIndex2()]->inWorld) f(o->getUserIndex2());
+    } else if (o->getUserIndex() == kTagBody) {
+      if (bodies[o->getUserIndex2()]->inWorld)
+        for (int id : bodies[o->getUserIndex2()]->parts) f(id);
+    }
+  }
+
   struct CastCallback;
 
   // Distance at which the ray enters a node's box grown by pad, if it does before maxT.

@@ -147,13 +147,7 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
     tri = tr;
   }
   bool process(const btBroadphaseProxy* proxy) override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == kTagCollider) {
-      if (w->colliders[o->getUserIndex2()]->inWorld) test(o->getUserIndex2());  // not parked
-    } else if (o->getUserIndex() == kTagBody) {
-      if (w->bodies[o->getUserIndex2()]->inWorld)
-        for (int id : w->bodies[o->getUserIndex2()]->parts) test(id);
-    }
+    w->forEachQueried(proxy, [this](int id) { test(id); });
     return true;
   }
 };
@@ -278,13 +272,7 @@ struct PhysicsWorld::Impl::OverlapCallback : btBroadphaseAabbCallback {
     if (overlaps(p.q, c, r)) out->push_back(p.collider);
   }
   bool process(const btBroadphaseProxy* proxy) override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == kTagCollider) {
-      if (w->colliders[o->getUserIndex2()]->inWorld) test(o->getUserIndex2());  // not parked
-    } else if (o->getUserIndex() == kTagBody) {
-      if (w->bodies[o->getUserIndex2()]->inWorld)
-        for (int id : w->bodies[o->getUserIndex2()]->parts) test(id);
-    }
+    w->forEachQueried(proxy, [this](int id) { test(id); });
     return true;
   }
 };

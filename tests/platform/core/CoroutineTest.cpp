@@ -47,6 +47,15 @@ class Sequencer : public Behaviour {
   }
 };
 
+// Counts the delayed calls of "Tick".
+struct TickCounter : Behaviour {
+  int n = 0;
+  void Tick() { ++n; }
+  bool callMethod(std::string_view name) override {
+    return dispatch(this, name, {{"Tick", &TickCounter::Tick}});
+  }
+};
+
 struct CoroutineTest : ::testing::Test {
   Engine eng;
   Sequencer& seq = eng.createObject("s").addComponent<Sequencer>();
@@ -131,14 +140,7 @@ TEST_F(CoroutineTest, StopCoroutineEndsOnlyThatOne) {
 }
 
 TEST_F(CoroutineTest, InvokeRepeatingAndCancel) {
-  struct Counter : Behaviour {
-    int n = 0;
-    void Tick() { ++n; }
-    bool callMethod(std::string_view name) override {
-      return dispatch(this, name, {{"Tick", &Counter::Tick}});
-    }
-  };
-  auto& c = eng.createObject("c").addComponent<Counter>();
+  auto& c = eng.createObject("c").addComponent<TickCounter>();
   c.invokeRepeating("Tick", 0.5f, 0.25f);
   EXPECT_TRUE(c.isInvoking("Tick"));
   run(1.01f);  // fires at 0.5, 0.75, 1.0
@@ -209,14 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, StopWhileStartingTest,
                          [](const auto& info) { return stopByName(info.param); });
 
 TEST_F(CoroutineTest, RepeatingCallCatchesUpInALongFrame) {
-  struct Counter : Behaviour {
-    int n = 0;
-    void Tick() { ++n; }
-    bool callMethod(std::string_view name) override {
-      return dispatch(this, name, {{"Tick", &Counter::Tick}});
-    }
-  };
-  auto& c = eng.createObject("c").addComponent<Counter>();
+  auto& c = eng.createObject("c").addComponent<TickCounter>();
   c.invokeRepeating("Tick", 0.1f, 0.1f);
   eng.frame(0.55f);  // due at 0.1, 0.2, 0.3, 0.4 and 0.5
   EXPECT_EQ(c.n, 5);
