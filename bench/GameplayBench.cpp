@@ -1,5 +1,6 @@
-// Level 1 played by the autopilot, headless: how much game time one CPU second simulates, and
-// what steady firing allocates per frame once warm.
+// Level 1 of each mode (0 on foot, 1 car, 2 dinosaur, 3 bike) played by the autopilot,
+// headless: how much game time one CPU second simulates, and what steady firing allocates per
+// frame once warm.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -10,6 +11,7 @@
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "progress/ModeTable.h"
 #include "progress/ProgressKeys.h"
 #include "progress/ProgressStore.h"
 #include "world/Health.h"
@@ -22,12 +24,12 @@ struct Level1 {
   engine::Engine eng;
   app::Autopilot pilot{false};
 
-  Level1() {
+  explicit Level1(int mode) {
     ProgressStore& store = ProgressStore::install(nullptr);
     store.setInt(progresskeys::kTutorialDone, 1);
     store.setInt(progresskeys::kFirstTime, 1);
-    store.setInt(progresskeys::kMode, 0);
-    store.setInt(progresskeys::selectedLevel("CarrerMode"), 0);
+    store.setInt(progresskeys::kMode, mode);
+    store.setInt(progresskeys::selectedLevel(std::string(ModeTable::name(mode))), 0);
     eng.random().setSeed(7);
     content::registerScenes(eng);
     eng.loadSceneNow(eng.sceneIndex(scenes::kGameplay));
@@ -52,7 +54,7 @@ void BM_Level1Autopilot60s(benchmark::State& state) {
   engine::log::setQuiet(true);
   for (auto _ : state) {
     state.PauseTiming();
-    Level1 level;
+    Level1 level(static_cast<int>(state.range(0)));
     level.endless();
     state.ResumeTiming();
     for (int i = 0; i < 60 * 60; ++i) level.frame();
@@ -60,17 +62,17 @@ void BM_Level1Autopilot60s(benchmark::State& state) {
   state.counters["sim_s_per_cpu_s"] = benchmark::Counter(
       60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Level1Autopilot60s)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Level1Autopilot60s)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Level1SteadyFiringFrame(benchmark::State& state) {
   engine::log::setQuiet(true);
-  Level1 level;
+  Level1 level(static_cast<int>(state.range(0)));
   level.endless();
   for (int i = 0; i < 60 * 20; ++i) level.frame();  // warm: pools filled, enemies out
   bench::AllocationCounter allocs(state);
   for (auto _ : state) level.frame();
   allocs.done();
 }
-BENCHMARK(BM_Level1SteadyFiringFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level1SteadyFiringFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

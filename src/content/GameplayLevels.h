@@ -1,5 +1,5 @@
 #pragma once
-// Tuning of the ten levels of the gameplay scene, one row a level.
+// Tuning of the ten levels of each mode, one table a mode and one row a level.
 #include <array>
 
 #include "platform/core/Math.h"
@@ -15,7 +15,10 @@ struct LevelTuning {
   float playerHeading;  // degrees
 };
 
-inline constexpr std::array<LevelTuning, 10> kGameplayLevels = {{
+using LevelTable = std::array<LevelTuning, 10>;
+
+// On foot.
+inline constexpr LevelTable kCarrerLevels = {{
     {"Clear the square: reach 500 points.", 2, 4, 500, {0, 0, 0}, 0},
     {"Soldiers are moving in. Reach 750 points.", 2, 6, 750, {0, 0, -10}, 0},
     {"Bring the block down: 1000 points.", 3, 8, 1000, {10, 0, 0}, -90},
@@ -27,6 +30,62 @@ inline constexpr std::array<LevelTuning, 10> kGameplayLevels = {{
     {"The last stand: 2500 points.", 5, 20, 2500, {0, 0, -5}, 0},
     {"Free the city: 3000 points.", 5, 24, 3000, {0, 0, 0}, 0},
 }};
+
+// The car: traffic to wreck and blocks to flatten, fewer soldiers in the way.
+inline constexpr LevelTable kCarLevels = {{
+    {"Wreck the traffic: 450 points.", 1, 3, 450, {0, 0, 0}, 0},
+    {"Clear the road: 600 points.", 1, 4, 600, {0, 0, -10}, 0},
+    {"Flatten the block: 800 points.", 2, 5, 800, {10, 0, 0}, -90},
+    {"Run the checkpoint: 1000 points.", 2, 6, 1000, {-10, 0, 0}, 90},
+    {"Stop the convoy: 1200 points.", 2, 7, 1200, {0, 0, 10}, 180},
+    {"Own the streets: 1400 points.", 3, 8, 1400, {0, 0, 0}, 45},
+    {"Smash the roadblock: 1600 points.", 3, 9, 1600, {5, 0, -5}, 0},
+    {"Rush hour: 1800 points.", 3, 10, 1800, {-5, 0, 5}, 180},
+    {"Full throttle: 2000 points.", 4, 11, 2000, {0, 0, -5}, 0},
+    {"Drive them out: 2400 points.", 4, 12, 2400, {0, 0, 0}, 0},
+}};
+
+// The dinosaur: blocks to flatten.
+inline constexpr LevelTable kDinoLevels = {{
+    {"Stomp the square: 500 points.", 2, 4, 500, {0, 0, 0}, 0},
+    {"Flatten the block: 700 points.", 2, 5, 700, {0, 0, -10}, 0},
+    {"Crush the towers: 900 points.", 2, 6, 900, {10, 0, 0}, -90},
+    {"Bite the convoy: 1100 points.", 3, 7, 1100, {-10, 0, 0}, 90},
+    {"Raze the crossing: 1300 points.", 3, 8, 1300, {0, 0, 10}, 180},
+    {"Rampage: 1500 points.", 3, 9, 1500, {0, 0, 0}, 45},
+    {"Tail sweep: 1700 points.", 4, 10, 1700, {5, 0, -5}, 0},
+    {"Nothing left standing: 1900 points.", 4, 11, 1900, {-5, 0, 5}, 180},
+    {"King of the city: 2100 points.", 4, 12, 2100, {0, 0, -5}, 0},
+    {"Extinction day: 2500 points.", 5, 14, 2500, {0, 0, 0}, 0},
+}};
+
+// The bike: quick runs through the traffic.
+inline constexpr LevelTable kBikeLevels = {{
+    {"Weave through: 450 points.", 1, 3, 450, {0, 0, 0}, 0},
+    {"Wreck the traffic: 600 points.", 1, 4, 600, {0, 0, -10}, 0},
+    {"Hit and run: 800 points.", 2, 5, 800, {10, 0, 0}, -90},
+    {"Break the blockade: 1000 points.", 2, 6, 1000, {-10, 0, 0}, 90},
+    {"Chase the convoy: 1200 points.", 2, 7, 1200, {0, 0, 10}, 180},
+    {"Lane splitter: 1400 points.", 3, 8, 1400, {0, 0, 0}, 45},
+    {"Night ride: 1600 points.", 3, 9, 1600, {5, 0, -5}, 0},
+    {"Street fight: 1800 points.", 3, 10, 1800, {-5, 0, 5}, 180},
+    {"Burn rubber: 2000 points.", 4, 11, 2000, {0, 0, -5}, 0},
+    {"The last ride: 2400 points.", 4, 12, 2400, {0, 0, 0}, 0},
+}};
+
+// The table of a stored "Mode" (0..3); anything else plays the levels on foot.
+constexpr const LevelTable& levelsForMode(int mode) {
+  switch (mode) {
+    case 1:
+      return kCarLevels;
+    case 2:
+      return kDinoLevels;
+    case 3:
+      return kBikeLevels;
+    default:
+      return kCarrerLevels;
+  }
+}
 
 // Points per kind of kill, and the gun figures.
 inline constexpr int kScoreEnemy = 50;

@@ -13,6 +13,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Light.h"
 #include "player/Kavrex_GameManger.h"
+#include "progress/ProgressKeys.h"
+#include "progress/ProgressStore.h"
 
 namespace content {
 
@@ -73,7 +75,9 @@ void buildGameplay(engine::Engine& e) {
   GameObject& templates = b.object("EnemyTemplates");
   GameObject& soldier = soldierTemplate(b, templates);
   buildSoldierGun(b, player, soldier);
-  buildLevels(b, gm, levelSoldiers(b, soldier));
+  // The scene is built for the mode it is entered in; each mode has its own ten levels.
+  const LevelTable& levels = levelsForMode(ProgressStore::current().getInt(progresskeys::kMode));
+  buildLevels(b, gm, levels, levelSoldiers(b, soldier, levels.size()));
   gm.level = &b.object("LevelRoot");
 
   GameObject& win = b.hidden("LevelWinCutscene");

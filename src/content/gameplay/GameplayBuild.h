@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/GameplayLevels.h"
 #include "content/SceneBuilder.h"
 #include "platform/core/Color.h"
 #include "platform/core/GameObject.h"
@@ -56,13 +57,14 @@ engine::GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p);
 void buildEffects(SceneBuilder& b, Kavrex_GameManger& p);
 void buildSound(SceneBuilder& b);
 // `soldiers` holds one soldier template a level.
-void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm,
+void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, const LevelTable& levels,
                  const std::vector<engine::GameObject*>& soldiers);
 // The player's health with its HUD bar, damage effects, wrecks and death cameras, and the
 // soldiers' guns with the bullet list they fire from.
 void buildHealth(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui, engine::GameObject& rig);
 void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, engine::GameObject& soldier);
 // Copies of the soldier template, one a level, their guns tuned for that level.
-std::vector<engine::GameObject*> levelSoldiers(SceneBuilder& b, engine::GameObject& soldier);
+std::vector<engine::GameObject*> levelSoldiers(SceneBuilder& b, engine::GameObject& soldier,
+                                              size_t levelCount);
 
 }  // namespace content::gameplay

@@ -120,9 +120,9 @@ void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, GameObject& soldier)
   };
 }
 
-std::vector<GameObject*> levelSoldiers(SceneBuilder& b, GameObject& soldier) {
+std::vector<GameObject*> levelSoldiers(SceneBuilder& b, GameObject& soldier, size_t levelCount) {
   std::vector<GameObject*> out;
-  for (size_t i = 0; i < kGameplayLevels.size(); ++i) {
+  for (size_t i = 0; i < levelCount; ++i) {
     GameObject& s = b.engine().instantiate(soldier, soldier.transform().parent());
     s.name = "Soldier" + std::to_string(i + 1);
     auto* gun = s.getComponent<engine::SoldierGun>();

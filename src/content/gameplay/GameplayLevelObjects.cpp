@@ -15,16 +15,16 @@ using engine::GameObject;
 using engine::Ref;
 using engine::Vec3;
 
-void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm,
+void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, const LevelTable& levels,
                  const std::vector<GameObject*>& soldiers) {
-  GameObject& levels = b.object("Levels");
+  GameObject& levelRoot = b.object("Levels");
   GameObject& starts = b.object("PlayerSpawnPoints");
   GameObject& intros = b.object("LevelCutscenes");
   Ref<Toolkit_GameplayManager> manager(gm);
-  for (size_t i = 0; i < kGameplayLevels.size(); ++i) {
-    const LevelTuning& t = kGameplayLevels[i];
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const LevelTuning& t = levels[i];
     std::string n = std::to_string(i + 1);
-    GameObject& level = b.hidden("Level" + n, &levels);
+    GameObject& level = b.hidden("Level" + n, &levelRoot);
     auto& lm = level.addComponent<Kavrex_lLevelManager>();
     lm.Objective = t.objective;
     lm.StartingEnemies = t.startingEnemies;
