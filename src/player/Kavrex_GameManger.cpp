@@ -2,8 +2,6 @@
 // the score and the advert hooks each have a file of their own beside this one.
 #include "player/Kavrex_GameManger.h"
 
-#include <string>
-
 #include "combat/Kavrex_SimplePool.h"
 #include "platform/core/Log.h"
 #include "player/PlayerRefs.h"
@@ -18,13 +16,17 @@ Kavrex_GameManger* Kavrex_GameManger::instance = nullptr;
 
 void Kavrex_GameManger::awake() {
   instance = this;
-  publish(this);
+  engine::ShotSource::publish(this);
+  engine::DriverPanels::publish(this);
+  engine::PlayerForm::publish(this);
   RoboId = ProgressStore::current().getInt(progresskeys::kRoboId);
 }
 
 void Kavrex_GameManger::onDestroy() {
   if (instance == this) instance = nullptr;
-  withdraw(this);
+  engine::ShotSource::withdraw(this);
+  engine::DriverPanels::withdraw(this);
+  engine::PlayerForm::withdraw(this);
 }
 
 engine::Transform* Kavrex_GameManger::shotParent() const {
@@ -50,7 +52,15 @@ bool Kavrex_GameManger::callMethod(std::string_view name) {
                   {{"Show_Banner_Ad", &M::Show_Banner_Ad},
                    {"Show_MREC_Ad", &M::Show_MREC_Ad},
                    {"Hide_MREC_Ad", &M::Hide_MREC_Ad},
-                   {"Show_AppOpen_Ad", &M::Show_AppOpen_Ad}});
+                   {"Show_AppOpen_Ad", &M::Show_AppOpen_Ad},
+                   {"Transform", &M::Transform},
+                   {"TransformRobo", &M::TransformRobo},
+                   {"TransformbiketoRobo", &M::TransformbiketoRobo},
+                   {"EnterVehicle", &M::EnterVehicle},
+                   {"enter", &M::enter},
+                   {"totTransformWait", &M::totTransformWait},
+                   {"totcartransform", &M::totcartransform},
+                   {"totBikeTransform", &M::totBikeTransform}});
 }
 
 void Kavrex_GameManger::CheckControler(int controlid) {
@@ -76,12 +86,6 @@ void Kavrex_GameManger::CheckControler(int controlid) {
     default:
       break;
   }
-}
-
-engine::Co Kavrex_GameManger::TransformWait() {
-  engine::log::info("Kavrex_GameManger: TransformWait for form " +
-                    std::to_string(static_cast<int>(Controler)) + " (no transformation yet)");
-  co_return;
 }
 
 void Kavrex_GameManger::waitForDEsp(GameObject* partticle) {

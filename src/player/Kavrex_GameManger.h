@@ -2,11 +2,14 @@
 // The player: its current form, the scene references of every form, the weapon records the
 // aim-and-fire loop uses, and the scene-wide gameplay record (effects, score, win flag). Every
 // physics step it aims the current form's ray and, while fire is held, shoots on a fixed cadence.
-// Other gameplay components reach it through `instance`.
+// Other gameplay components reach it through `instance`; the vehicles and the attacks reach it
+// through the kit interfaces it publishes.
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "kits/DriverPanels.h"
+#include "kits/PlayerForm.h"
 #include "kits/ShotSource.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -19,6 +22,10 @@
 #include "platform/ui/Text.h"
 #include "player/Controler.h"
 #include "services/AdManager.h"
+
+namespace engine {
+class VehicleController;
+}
 
 // Scene references of the robot form.
 // Assigned in the scene and used by the gameplay manager only, which knows the class.
@@ -182,7 +189,10 @@ struct GameEssentials {
   std::vector<engine::Ref<engine::GameObject>> gamplayBtns;
 };
 
-class Kavrex_GameManger : public engine::Behaviour, public engine::ShotSource {
+class Kavrex_GameManger : public engine::Behaviour,
+                          public engine::ShotSource,
+                          public engine::DriverPanels,
+                          public engine::PlayerForm {
  public:
   // Fire keys as the on-screen input layer reports them.
   static constexpr int kFootFireKey = 97;      // robot and dinosaur
@@ -242,8 +252,26 @@ class Kavrex_GameManger : public engine::Behaviour, public engine::ShotSource {
   void CArShoot(bool shooting);
   void AddScore(int score);
 
-  // The transformation into the form `Controler` names. Not built yet: it only logs.
+  // Form changes. Each starter runs its sequence; the scene's buttons call them by name.
+  void Transform();            // into the form `Controler` names (robot when it is player)
+  void TransformRobo();        // dinosaur back to robot; the caller sets player first
+  void TransformbiketoRobo();  // bike back to robot
+  void EnterVehicle();         // robot into the public vehicle `carid`
+  void enter();                // the same as EnterVehicle
+  void totTransformWait();     // tutorial lessons: dinosaur, car, bike
+  void totcartransform();
+  void totBikeTransform();
+
   engine::Co TransformWait();
+  engine::Co TransformRoboWait();
+  engine::Co TransformbiketoRoboWait();
+  engine::Co waitEnterVehicle();
+  engine::Co totTranWait();
+  engine::Co totcartrans();
+  engine::Co totbikeTrans();
+
+  // The game's part of leaving a vehicle; the scene wires every vehicle's onExited to it.
+  void vehicleLeft(engine::VehicleController& v);
 
   void waitForDEsp(engine::GameObject* partticle);
   // Returns a pooled effect copy to its pool after a while.
@@ -262,10 +290,26 @@ class Kavrex_GameManger : public engine::Behaviour, public engine::ShotSource {
   bool aimOnSoldier() const override;
   bool rocketOut() const override;
 
+  // The driving panels as the vehicle side switches them.
+  void driverGotIn() override;
+  void driverGotOut() override;
+
+  // The form as the close-range attacks read it.
+  engine::Animator* formAnimator() const override { return Robo.get(); }
+  bool flying() const override { return fly; }
+  bool robotForm() const override { return Controler == ::Controler::player; }
+  engine::GameObject* footControls() const override { return playerComponent.playerControls.get(); }
+
  private:
   engine::Co interstitialWait(int id);
   void moveMarker(engine::Vec3 position);
   // One pooled shot from a muzzle, child of the shot parent; turned to `lookAt` when given.
   void sendShot(engine::GameObject* tmpl, const engine::Transform* muzzle,
                 const engine::Vec3* lookAt);
+  // Transformation steps shared by the sequences.
+  void follow(engine::Transform* body);
+  void radarTo(engine::Transform* body, engine::GameObject* cam);
+  void setCameraDepth(float z);
+  engine::VehicleController* enterVehicle(int k);
+  void showParticleAt(engine::Transform* body);
 };

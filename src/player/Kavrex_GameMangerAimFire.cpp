@@ -18,7 +18,6 @@ using engine::GameObject;
 using engine::Quat;
 using engine::RaycastHit;
 using engine::Ref;
-using engine::Transform;
 using engine::Vec3;
 using player_refs::entry;
 using player_refs::show;
@@ -30,18 +29,18 @@ bool onCadence(int count, int cadence) {
   return count != 0 && count % cadence == 0;
 }
 
-const GameObject* findMainCamera(const Transform& t) {
+const GameObject* findMainCamera(const engine::Transform& t) {
   const GameObject& g = t.gameObject();
   if (!g.activeInHierarchy() || g.destroyPending()) return nullptr;
   if (g.compareTag("MainCamera")) return &g;
-  for (const Transform* c : t.children())
+  for (const engine::Transform* c : t.children())
     if (const GameObject* found = findMainCamera(*c)) return found;
   return nullptr;
 }
 
 // Rotation of the first active object tagged "MainCamera"; none counts as no rotation.
 Quat mainCameraRotation(engine::Engine& eng) {
-  for (const Transform* r : eng.roots())
+  for (const engine::Transform* r : eng.roots())
     if (const GameObject* cam = findMainCamera(*r)) return cam->transform().rotation();
   return Quat{};
 }
@@ -96,13 +95,13 @@ void Kavrex_GameManger::fixedUpdate() {
     case ::Controler::player: {
       GameObject* origin = PlayerRayPos.get();
       if (!origin) return;
-      const Transform& t = origin->transform();
+      const engine::Transform& t = origin->transform();
       if (engine::Physics::raycast(t.position(), t.forward().normalized(), hit, pw.range, mask))
         footStep(hit);
       break;
     }
     case ::Controler::car: {
-      Transform* muzzle = entry(cw.spawnPosition, cw.index);
+      engine::Transform* muzzle = entry(cw.spawnPosition, cw.index);
       if (!muzzle) return;
       RaycastHit h;
       if (engine::Physics::raycast(muzzle->position(), (-muzzle->forward()).normalized(), h,
@@ -111,7 +110,7 @@ void Kavrex_GameManger::fixedUpdate() {
       break;
     }
     case ::Controler::dino: {
-      Transform* origin = raytransform.get();
+      engine::Transform* origin = raytransform.get();
       if (!origin) return;
       RaycastHit h;
       // The dinosaur aims as far as the car does.
@@ -121,7 +120,7 @@ void Kavrex_GameManger::fixedUpdate() {
       break;
     }
     case ::Controler::bike: {
-      Transform* origin = weaponEssentials.bikeWeaponEssentials.rayTransform.get();
+      engine::Transform* origin = weaponEssentials.bikeWeaponEssentials.rayTransform.get();
       if (!origin) return;
       RaycastHit h;
       if (engine::Physics::raycast(origin->position(), origin->forward().normalized(), h, cw.range,
@@ -135,10 +134,11 @@ void Kavrex_GameManger::fixedUpdate() {
 }
 
 void Kavrex_GameManger::moveMarker(Vec3 position) {
-  if (Transform* t = weaponEssentials.debugTransform.get()) t->setPosition(position);
+  if (engine::Transform* t = weaponEssentials.debugTransform.get()) t->setPosition(position);
 }
 
-void Kavrex_GameManger::sendShot(GameObject* tmpl, const Transform* muzzle, const Vec3* lookAt) {
+void Kavrex_GameManger::sendShot(GameObject* tmpl, const engine::Transform* muzzle,
+                                 const Vec3* lookAt) {
   if (!tmpl || !muzzle) return;
   GameObject* shot = Kavrex_SimplePool::Spawn(tmpl, muzzle->position(), Quat{});
   if (!shot) return;
@@ -165,7 +165,7 @@ void Kavrex_GameManger::Shoot(const RaycastHit& h) {
   }
   if (!hasHitBox) pw.enemy = false;
 
-  const std::vector<Ref<Transform>>* muzzles = nullptr;
+  const std::vector<Ref<engine::Transform>>* muzzles = nullptr;
   if (Controler == ::Controler::dino) {
     const auto& dinos = weaponEssentials.dinoWeaponEssentials;
     if (RoboId >= 0 && RoboId < static_cast<int>(dinos.size()))

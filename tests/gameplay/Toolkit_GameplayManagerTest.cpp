@@ -265,21 +265,24 @@ TEST_F(GameplayManagerTest, LevelStartSetsTheFormOfTheMode) {
                  Case{2, 3, false, 7, true},  // the dinosaur keeps the last vehicle id
                  Case{3, 4, false, 1, true}, Case{6, 9, true, 7, false}}) {
     SetUp();
-    LogCapture logs;
     store().setInt("Mode", c.mode);
     GameObject& p = eng.createObject("Player");
     auto& pl = p.addComponent<Kavrex_GameManger>();
     pl.Controler = static_cast<Controler>(9);
     pl.aim = true;
     pl.carComponent.VehicleId = 7;
+    // Every change of form takes the foot controls away at once.
+    GameObject& foot = eng.createObject("FootControls");
+    pl.playerComponent.playerControls = &foot;
     GameObject& m = eng.createObject("Manager");
     auto& manager = m.addComponent<Toolkit_GameplayManager>();
     manager.levelStart();
     EXPECT_EQ(static_cast<int>(pl.Controler), c.form) << "Mode " << c.mode;
     EXPECT_EQ(pl.aim, c.aim) << "Mode " << c.mode;
     EXPECT_EQ(pl.carComponent.VehicleId, c.vehicleId) << "Mode " << c.mode;
-    EXPECT_EQ(logs.count("TransformWait"), c.transforms ? 1 : 0) << "Mode " << c.mode;
+    EXPECT_EQ(!foot.activeSelf(), c.transforms) << "Mode " << c.mode;
     eng.destroy(p);
+    eng.destroy(foot);
     eng.destroy(m);
     eng.frame(kFrame);
   }
