@@ -295,6 +295,56 @@ void Autopilot::walkToward(engine::Engine& e, const engine::OrbitCamera& view, T
   walking_ = true;
 }
 
+void Autopilot::drive(engine::Engine& e, Transform& body, Vec3 aimFrom, Vec3 aimDir, float range,
+                      long long frame) {
+  // Stay on the target being driven at while it stands; else the nearest one.
+  if (!(current_ >= 0 && shootable(targets_[current_], frame))) {
+    current_ = chooseWalkGoal(body.position(), frame);
+    currentObject_ = current_ >= 0 ? targets_[current_].object : nullptr;
+    currentSince_ = frame;
+  } else if (frame - currentSince_ > kGiveUpWalkFrames) {
+    givenUp_.push_back({currentObject_, frame + kGiveUpFrames});
+    current_ = -1;
+    currentObject_ = nullptr;
+  }
+  if (current_ < 0) {
+    releaseMove(e);
+    return;
+  }
+  const Vec3 at = body.position();
+  Vec3 to = aimPoint(targets_[current_]) - aimFrom;
+  to.y = 0;
+  aimDir.y = 0;
+  const float dist = to.length();
+  const float angle = wrapDegrees(headingOf(to) - headingOf(aimDir));
+  float throttle = 1;
+  float steer = std::clamp(angle / 25.f, -1.f, 1.f);
+  if (frame < reverseUntil_) {
+    throttle = -1;
+    steer = reverseSteer_;
+  } else if (std::abs(angle) > 110 && dist < 25) {
+    // Close behind: back round toward it rather than drive a wide circle.
+    throttle = -0.8f;
+    steer = angle > 0 ? -1.f : 1.f;
+  } else if (dist < range * 0.8f && std::abs(angle) < 8) {
+    throttle = dist > 20 ? 0.3f : 0;  // on it: ease off and let the guns work
+  } else if (std::abs(angle) > 45) {
+    throttle = 0.5f;
+  }
+  // Stuck against something: back out, turning the other way, for a while.
+  if (frame - progressFrame_ >= kProgressFrames) {
+    if (frame >= reverseUntil_ && throttle != 0 && engine::distance(at, progressFrom_) < kMinProgress) {
+      reverseUntil_ = frame + kSidestepFrames + 15;
+      reverseSteer_ = steer >= 0 ? -1.f : 1.f;
+    }
+    progressFrame_ = frame;
+    progressFrom_ = at;
+  }
+  e.input().setAxis("Vertical", throttle);
+  e.input().setAxis("Horizontal", steer);
+  walking_ = true;
+}
+
 void Autopilot::aimAndFire(engine::Engine& e) {
   Kavrex_GameManger& p = *Kavrex_GameManger::instance;
   // Won, or dead and waiting for the fail panel: hands off.

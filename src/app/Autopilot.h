@@ -2,7 +2,8 @@
 // Plays a level like a person would, through the input layer and on-screen buttons only: it
 // presses the objective panel's OK, moves the mouse to turn the view toward the nearest live
 // target it has a clear shot at and holds the form's fire key; with nothing in reach on foot it
-// walks toward the nearest target with the movement axes. It stops on the complete or fail
+// walks toward the nearest target with the movement axes, and in a vehicle it drives at the
+// target until the guns, which fire where the vehicle heads, are on it. It stops on the complete or fail
 // panel (or, when told to go on, presses Next or Restart there once and waits for the new scene).
 // Its choices depend only on the scene, so a seeded run repeats.
 #include <string>
@@ -68,6 +69,10 @@ class Autopilot {
   void walkToward(engine::Engine& e, const engine::OrbitCamera& view, engine::Transform& body,
                   long long frame);
   void newScene(Toolkit_GameplayManager* gm);
+  // In a vehicle: steer toward the nearest target until the guns, which fire where the vehicle
+  // heads, are on it; back out when stuck or when the target is close behind.
+  void drive(engine::Engine& e, engine::Transform& body, engine::Vec3 aimFrom, engine::Vec3 aimDir,
+             float range, long long frame);
 
   void scanTargets(engine::Engine& e);
   bool shootable(const Target& t, long long frame) const;
@@ -95,6 +100,8 @@ class Autopilot {
   engine::Vec3 progressFrom_;
   long long sidestepUntil_ = 0;
   bool sidestepRight_ = false;
+  long long reverseUntil_ = 0;  // backing out of a corner
+  float reverseSteer_ = 0;
 
   // The player's health in this scene; once seen, its loss on foot means the robot died.
   engine::Ref<Health> health_;

@@ -2,6 +2,7 @@
 // The pieces the gameplay scene is built from, one file each beside this header: shapes and
 // effects, the interface, the city and its traffic, the player rig, the effects, the sound
 // manager and the levels. Only the scene's own files include it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TouchHoldButton.h"
 
 class Kavrex_GameManger;
 class Toolkit_GameplayManager;
@@ -39,12 +41,31 @@ engine::GameObject& effect(SceneBuilder& b, engine::GameObject& parent, const st
 // A soldier: health and death handling on the root, a hit box on the body.
 engine::GameObject& soldierTemplate(SceneBuilder& b, engine::GameObject& parent);
 
+// Keys and virtual buttons of the on-foot attacks and flight, as the attacks read them.
+inline constexpr int kBodyAttackKey = 'h';
+inline constexpr int kSpiralKey = 'g';
+inline constexpr const char* kFlyButton = "Fly";
+
+// An on-screen button held like a key and/or a named virtual button.
+engine::GameObject& holdButton(SceneBuilder& b, engine::GameObject& parent, const char* name,
+                               engine::Rect r, const char* label, int keyCode,
+                               const char* buttonName = nullptr);
+// A button that a keyboard key presses too, while it is shown.
+engine::Button& keyButton(SceneBuilder& b, engine::GameObject& parent, const char* name,
+                          engine::Rect r, const char* label, int key,
+                          std::function<void()> onClick);
+
 struct Ui {
   engine::Ref<engine::GameObject> canvas, hud, playerControls, carControls, dinoControls, objective,
       pause, complete, fail, loading, adWait, coinAnimation;
   engine::Ref<engine::Text> score, kills, level, objectiveText, completeCoins, loadingText;
   engine::Ref<engine::Image> loadingBar;
   std::vector<engine::Ref<engine::Image>> locks;
+  // Driving.
+  engine::Ref<engine::GameObject> ownVehicleControls, publicVehicleControls, carToRobot,
+      bikeToRobot, carPopUp;
+  engine::Ref<engine::TouchHoldButton> steerLeft, steerRight, throttle, brake;
+  engine::Ref<engine::Button> cameraButton, enterExitButton;
 };
 
 Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& player);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "content/ButtonKey.h"
 #include "content/FootControls.h"
 #include "content/MoveStick.h"
 #include "content/ObjectivePreview.h"
@@ -20,6 +21,57 @@ namespace content::gameplay {
 
 using engine::GameObject;
 using engine::Ref;
+
+GameObject& holdButton(SceneBuilder& b, GameObject& parent, const char* name, engine::Rect r,
+                       const char* label, int keyCode, const char* buttonName) {
+  GameObject& g = b.object(name, &parent);
+  b.image("Icon", g, r, {0.2f, 0.45f, 0.85f, 0.9f});
+  b.text("Label", g, r, label, 26);
+  auto& hold = g.addComponent<engine::TouchHoldButton>();
+  hold.keyCode = keyCode;
+  if (buttonName) hold.buttonName = buttonName;
+  return g;
+}
+
+engine::Button& keyButton(SceneBuilder& b, GameObject& parent, const char* name, engine::Rect r,
+                          const char* label, int key, std::function<void()> onClick) {
+  engine::Button& button = b.button(name, parent, r, label, std::move(onClick));
+  button.gameObject().addComponent<ButtonKey>().key = key;
+  return button;
+}
+
+namespace {
+
+// What the forms on foot share: the look pad, the fire button, the stick that walks, jump and
+// the two close-range attacks.
+void footControls(SceneBuilder& b, GameObject& parent) {
+  GameObject& lookObj = b.object("LookPad", &parent);
+  lookObj.addComponent<engine::Image>().rect = {420, 160, 860, 560};
+  lookObj.getComponent<engine::Image>()->color = {1, 1, 1, 0.02f};
+  auto& look = lookObj.addComponent<engine::LookPad>();
+  // Finger moves on the look pad count into "TOUCH" for the tutorial.
+  look.onFingerMove.addListener([](engine::Vec2) { progression::countLookPadTouch(ProgressStore::current()); });
+  GameObject& fire = b.object("Fire", &parent);
+  b.image("Icon", fire, {1090, 500, 160, 160}, {0.85f, 0.2f, 0.15f, 0.9f});
+  b.text("Label", fire, {1090, 500, 160, 160}, "FIRE", 30);
+  auto& fireHold = fire.addComponent<engine::TouchHoldButton>();
+  fireHold.keyCode = Kavrex_GameManger::kFootFireKey;
+  // Walking by touch: a stick on the left, read like the keys.
+  GameObject& moveObj = b.object("MoveStick", &parent);
+  auto& moveBack = moveObj.addComponent<engine::Image>();
+  moveBack.rect = {50, 360, 220, 220};
+  moveBack.color = {1, 1, 1, 0.12f};
+  auto& moveStick = moveObj.addComponent<engine::CameraJoystick>();
+  auto& knob = b.image("Knob", moveObj, {120, 430, 80, 80}, {1, 1, 1, 0.35f});
+  knob.raycastTarget = false;
+  moveStick.handle = &knob;
+  moveObj.addComponent<MoveStick>().stick = &moveStick;
+  holdButton(b, parent, "Jump", {920, 560, 140, 100}, "JUMP", FootControls::kJumpKey);
+  holdButton(b, parent, "BodyAttack", {930, 420, 120, 90}, "SLAM", kBodyAttackKey);
+  holdButton(b, parent, "Spiral", {960, 300, 120, 90}, "SPIN", kSpiralKey);
+}
+
+}  // namespace
 
 Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& player) {
   Ui ui;
@@ -46,35 +98,19 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
 
   GameObject& pcCtl = b.object("PlayerControls", &canvas);
   ui.playerControls = &pcCtl;
-  GameObject& lookObj = b.object("LookPad", &pcCtl);
-  lookObj.addComponent<engine::Image>().rect = {420, 160, 860, 560};
-  lookObj.getComponent<engine::Image>()->color = {1, 1, 1, 0.02f};
-  auto& look = lookObj.addComponent<engine::LookPad>();
-  // Finger moves on the look pad count into "TOUCH" for the tutorial.
-  look.onFingerMove.addListener([](engine::Vec2) { progression::countLookPadTouch(ProgressStore::current()); });
-  GameObject& fire = b.object("Fire", &pcCtl);
-  b.image("Icon", fire, {1090, 500, 160, 160}, {0.85f, 0.2f, 0.15f, 0.9f});
-  b.text("Label", fire, {1090, 500, 160, 160}, "FIRE", 30);
-  auto& fireHold = fire.addComponent<engine::TouchHoldButton>();
-  fireHold.keyCode = Kavrex_GameManger::kFootFireKey;
-  // Walking by touch: a stick on the left, read like the keys.
-  GameObject& moveObj = b.object("MoveStick", &pcCtl);
-  auto& moveBack = moveObj.addComponent<engine::Image>();
-  moveBack.rect = {50, 360, 220, 220};
-  moveBack.color = {1, 1, 1, 0.12f};
-  auto& moveStick = moveObj.addComponent<engine::CameraJoystick>();
-  auto& knob = b.image("Knob", moveObj, {120, 430, 80, 80}, {1, 1, 1, 0.35f});
-  knob.raycastTarget = false;
-  moveStick.handle = &knob;
-  moveObj.addComponent<MoveStick>().stick = &moveStick;
-  auto holdButton = [&](const char* name, engine::Rect r, const char* label, int keyCode) {
-    GameObject& g = b.object(name, &pcCtl);
-    b.image("Icon", g, r, {0.2f, 0.45f, 0.85f, 0.9f});
-    b.text("Label", g, r, label, 26);
-    g.addComponent<engine::TouchHoldButton>().keyCode = keyCode;
+  footControls(b, pcCtl);
+  holdButton(b, pcCtl, "Fly", {1110, 380, 120, 90}, "FLY", -1, kFlyButton);
+  // The form buttons set the form first; the transformation runs on what it finds set.
+  auto toForm = [pc](int id) {
+    return [pc, id] {
+      if (!pc) return;
+      pc->CheckControler(id);
+      pc->Transform();
+    };
   };
-  holdButton("Jump", {920, 560, 140, 100}, "JUMP", FootControls::kJumpKey);
-  holdButton("Fly", {1110, 380, 120, 90}, "FLY", FootControls::kFlyKey);
+  keyButton(b, pcCtl, "ToCar", {20, 90, 110, 56}, "CAR", '2', toForm(2));
+  keyButton(b, pcCtl, "ToDino", {140, 90, 110, 56}, "DINO", '3', toForm(3));
+  keyButton(b, pcCtl, "ToBike", {260, 90, 110, 56}, "BIKE", '4', toForm(4));
 
   GameObject& carCtl = b.object("CarControls", &canvas);
   carCtl.setActive(false);
@@ -90,9 +126,57 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
     if (pc) pc->CArShoot(false);
   });
 
+  // Steering by touch (the touch scheme reads these), the camera switch and getting in or out.
+  auto driveButton = [&](const char* name, engine::Rect r, const char* label) {
+    return holdButton(b, carCtl, name, r, label, -1).getComponent<engine::TouchHoldButton>();
+  };
+  ui.steerLeft = driveButton("SteerLeft", {40, 560, 120, 110}, "<");
+  ui.steerRight = driveButton("SteerRight", {180, 560, 120, 110}, ">");
+  ui.throttle = driveButton("Throttle", {920, 540, 140, 130}, "GAS");
+  ui.brake = driveButton("Brake", {760, 580, 130, 90}, "BRAKE");
+  ui.cameraButton = &b.button("Camera", carCtl, {1180, 90, 84, 56}, "CAM");
+  GameObject& enterExit = b.object("EnterExit", &carCtl);
+  ui.enterExitButton = &b.button("Button", enterExit, {1060, 90, 110, 56}, "OUT");
+
+  // The own car's and bike's way back to the robot.
+  // Both panels sit in the driving controls, so leaving a vehicle hides them with it.
+  GameObject& ownCtl = b.object("PlayerCarControls", &carCtl);
+  ownCtl.setActive(false);
+  ui.ownVehicleControls = &ownCtl;
+  ui.carToRobot = &keyButton(b, ownCtl, "CarToRobot", {20, 90, 150, 56}, "ROBOT", '1', [pc] {
+                     if (!pc) return;
+                     pc->CheckControler(1);
+                     pc->Transform();
+                   }).gameObject();
+  ui.bikeToRobot = &keyButton(b, ownCtl, "BikeToRobot", {20, 90, 150, 56}, "ROBOT", '1', [pc] {
+                      if (pc) pc->TransformbiketoRobo();
+                    }).gameObject();
+  ui.bikeToRobot->setActive(false);
+
+  // A public car: getting out is the vehicle scene's own request.
+  GameObject& publicCtl = b.object("PublicCarControls", &carCtl);
+  publicCtl.setActive(false);
+  ui.publicVehicleControls = &publicCtl;
+
+  // Standing by a public car: take it?
+  GameObject& popUp = b.panel("PublicCarPopUp", canvas, {440, 560, 400, 130});
+  popUp.setActive(false);
+  ui.carPopUp = &popUp;
+  b.text("Text", popUp, {440, 566, 400, 50}, "Take this car?", 30);
+  keyButton(b, popUp, "Drive", {540, 620, 200, 60}, "DRIVE (Y)", 'y', [pc] {
+    if (pc) pc->EnterVehicle();
+  });
+
   GameObject& dinoCtl = b.object("DinoControls", &canvas);
   dinoCtl.setActive(false);
   ui.dinoControls = &dinoCtl;
+  footControls(b, dinoCtl);
+  // The dinosaur's way back sets the form itself: its sequence leaves the form as it is.
+  keyButton(b, dinoCtl, "DinoToRobot", {20, 90, 150, 56}, "ROBOT", '1', [pc] {
+    if (!pc) return;
+    pc->CheckControler(1);
+    pc->TransformRobo();
+  });
 
   GameObject& powerUps = b.object("PowerUps", &canvas);
   for (int i = 0; i < 3; ++i) {
@@ -118,9 +202,10 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.button("Resume", pause, {490, 230, 300, 70}, "Resume", call(&Toolkit_GameplayManager::Resume));
   b.button("Restart", pause, {490, 320, 300, 70}, "Restart", call(&Toolkit_GameplayManager::Restart));
   b.button("Home", pause, {490, 410, 300, 70}, "Home", call(&Toolkit_GameplayManager::Home));
-  b.text("Keys", pause, {240, 520, 800, 120},
-         "W A S D or arrows walk   mouse looks   Space jump   X fly (E up, Q down)\n"
-         "left mouse button fire   V vehicle guns   F11 full screen", 22,
+  b.text("Keys", pause, {90, 510, 1100, 150},
+         "W A S D or arrows walk and drive   mouse looks   left mouse button fire   V vehicle guns\n"
+         "Space jump / hand brake   X fly (E up, Q down)   H slam   G spin   1 robot  2 car  3 dino  4 bike\n"
+         "T get in or out   Y take a car   C camera   F engine   P slow to a stop   R reload   F11 full screen", 20,
          kTextDim);
 
   GameObject& complete = b.panel("CompletePanel", canvas, {290, 120, 700, 480});
