@@ -1,0 +1,66 @@
+#pragma once
+// Moves a form's limbs from how it moves: legs and arms swing with speed and come to rest at
+// zero when it stands, arms go forward in the aim pose, legs tuck for a jump and trail in
+// flight, a tail sways after the legs and a jaw opens to bite. Inputs are set by whatever
+// moves the body, or read each frame from an animator's parameters.
+//
+// Runs on scaled frame time, so a paused game holds the pose.
+#include <array>
+#include <string>
+
+#include "content/FormModels.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+
+namespace engine {
+class Animator;
+}
+
+namespace content {
+
+class LimbSwing : public engine::Behaviour {
+ public:
+  enum class Pose { Ground, Jump, Fly };
+
+  // Inputs.
+  float speed = 0;  // metres a second over the ground
+  Pose pose = Pose::Ground;
+  bool aim = false;
+  bool bite = false;  // held open while set; snap() opens it once
+  // When set, speed, pose and aim come from its parameters instead.
+  engine::Ref<engine::Animator> source;
+  std::string speedParameter = "Speed", jumpParameter = "Jump", fallParameter = "Fall",
+              flyParameter = "Fly", aimParameter = "Aim";
+
+  // Limbs; any may be empty.
+  engine::Ref<engine::Transform> leftLeg, rightLeg, leftArm, rightArm, jaw;
+  std::array<engine::Ref<engine::Transform>, 3> tail;
+
+  // Tuning.
+  float fullSpeed = 6;   // m/s where the swing is widest
+  float stride = 1.6f;   // metres a full cycle (two steps) covers
+  float legSwing = 35;   // degrees each way at full speed
+  float armSwing = 30;
+  float tailSwing = 14;
+  float jawOpen = 38;
+  float blendRate = 12;  // how fast poses come and go, per second
+  float snapTime = 0.45f;
+
+  void setLimbs(const RobotModel& m);
+  void setLimbs(const DinoModel& m);
+  // Opens the jaw and closes it again after snapTime.
+  void snap() { snapLeft_ = snapTime; }
+  // Degrees through the step cycle.
+  float phase() const { return phase_; }
+
+  void update() override;
+
+ private:
+  void readSource();
+  float phase_ = 0;
+  float walk_ = 0, jump_ = 0, fly_ = 0, aim_ = 0, jaw_ = 0;
+  float snapLeft_ = 0;
+};
+
+}  // namespace content
