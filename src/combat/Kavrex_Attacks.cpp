@@ -43,6 +43,8 @@ void tickStep(int k) {
 }  // namespace
 
 void Kavrex_Attacks::update() {
+  // A stopped game (pause, objective, level end) takes no attacks, jumps or flights.
+  if (engine().timeScale() <= 0) return;
   const engine::Input& in = engine().input();
   if (in.getButtonDown("Fly"))
     if (engine::ThirdPersonController* c = fly.get()) c->toggleFly();

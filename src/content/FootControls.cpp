@@ -1,16 +1,20 @@
 #include "content/FootControls.h"
 
-#include "kits/ThirdPersonController.h"
 #include "platform/core/Engine.h"
 
 namespace content {
 
 void FootControls::update() {
-  engine::ThirdPersonController* c = controller.get();
-  if (!c || !c->isActiveAndEnabled() || engine().timeScale() <= 0) return;
-  const engine::Input& in = engine().input();
-  if (in.getKeyDown(kFlyKey)) c->toggleFly();
-  if (in.getKey(kJumpKey)) c->jump();
+  engine::Input& in = engine().input();
+  const bool held = in.getKey(kFlyKey);
+  // Only changes are passed on, so the on-screen button is not held up or let go by the key.
+  if (held != pressing_) in.setButton(kFlyButton, held);
+  pressing_ = held;
+}
+
+void FootControls::onDisable() {
+  if (pressing_) engine().input().setButton(kFlyButton, false);
+  pressing_ = false;
 }
 
 }  // namespace content

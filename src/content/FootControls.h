@@ -1,14 +1,9 @@
 #pragma once
-// The robot's keys on foot that the movement kit leaves to the game: Space jumps (held, it
-// climbs while flying) and one key toggles flight. Walking and looking come through the axes.
-// Keys pressed while the game is stopped (pause, objective, end panels) do nothing.
+// The keyboard's part of the forms on foot: X presses the virtual "Fly" button, which the
+// attacks hand to the movement kit as the on-screen FLY button does. Space, H and G are read as
+// keys by the attacks themselves.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Input.h"
-#include "platform/core/Object.h"
-
-namespace engine {
-class ThirdPersonController;
-}
 
 namespace content {
 
@@ -16,10 +11,13 @@ class FootControls : public engine::Behaviour {
  public:
   static constexpr int kJumpKey = engine::key::Space;
   static constexpr int kFlyKey = engine::key::X;
-
-  engine::Ref<engine::ThirdPersonController> controller;
+  static constexpr const char* kFlyButton = "Fly";
 
   void update() override;
+  void onDisable() override;
+
+ private:
+  bool pressing_ = false;
 };
 
 }  // namespace content

@@ -113,6 +113,9 @@ inline constexpr float kSoldierSpreadStep = -0.1f;
 inline constexpr float kSoldierDamageStep = 0.15f;
 inline constexpr float kSoldierBulletSpeed = 60;
 
+// Robots in the shop; each has its own paint and its own dinosaur record.
+inline constexpr int kRobotCount = 4;
+
 // The camera on foot: how far behind the robot, and how far to its right.
 inline constexpr float kCameraDepthOnFoot = -6;
 inline constexpr float kCameraShoulder = 0.7f;

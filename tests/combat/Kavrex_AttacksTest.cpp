@@ -225,4 +225,19 @@ TEST_F(AttacksTest, TheFlyButtonTogglesFlightOncePerPress) {
   }
 }
 
+TEST_F(AttacksTest, AStoppedGameTakesNoAttackJumpOrFlight) {
+  GameObject& mover = eng.createObject("Mover");
+  auto& tpc = mover.addComponent<ThirdPersonController>();
+  tpc.setEnabled(false);
+  attacks.fly = &tpc;
+  eng.setTimeScale(0);
+  eng.input().setButton("Fly", true);
+  eng.input().setKey(key::H, true);
+  eng.input().setKey(key::G, true);
+  eng.frame(kFrame);
+  EXPECT_FALSE(tpc.isFlying());
+  EXPECT_FALSE(anim.getBool("BodyAttack"));
+  EXPECT_FALSE(anim.getBool("Spiral"));
+}
+
 }  // namespace

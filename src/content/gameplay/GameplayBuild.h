@@ -20,6 +20,7 @@ class Kavrex_GameManger;
 class Toolkit_GameplayManager;
 
 namespace engine {
+class Animator;
 class BoxCollider;
 class MeshRenderer;
 class Rigidbody;
@@ -41,10 +42,9 @@ engine::GameObject& effect(SceneBuilder& b, engine::GameObject& parent, const st
 // A soldier: health and death handling on the root, a hit box on the body.
 engine::GameObject& soldierTemplate(SceneBuilder& b, engine::GameObject& parent);
 
-// Keys and virtual buttons of the on-foot attacks and flight, as the attacks read them.
+// Keys of the on-foot attacks, as the attacks read them.
 inline constexpr int kBodyAttackKey = 'h';
 inline constexpr int kSpiralKey = 'g';
-inline constexpr const char* kFlyButton = "Fly";
 
 // An on-screen button held like a key and/or a named virtual button.
 engine::GameObject& holdButton(SceneBuilder& b, engine::GameObject& parent, const char* name,
@@ -75,6 +75,9 @@ void buildTraffic(SceneBuilder& b, engine::GameObject& environment);
 // The robot and its forms, after the aim layers are set. Returns the rig root that is placed at the
 // level's start pose.
 engine::GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p);
+// The dinosaur's body, which walks with the robot's capsule, and the robot's own car and bike.
+void buildDino(SceneBuilder& b, Kavrex_GameManger& p, engine::Animator& robo);
+void buildPlayerVehicles(SceneBuilder& b, Kavrex_GameManger& p);
 void buildEffects(SceneBuilder& b, Kavrex_GameManger& p);
 void buildSound(SceneBuilder& b);
 // `soldiers` holds one soldier template a level.

@@ -1,14 +1,20 @@
-// The player rig: the robot and its car, bike and dinosaur forms.
+// The player rig: the robot, and its car, bike and dinosaur forms beside it.
 #include "content/gameplay/GameplayBuild.h"
 
 #include <string>
 
-#include "content/GameplayLevels.h"
+#include "combat/Kavrex_Attacks.h"
+#include "content/FollowPose.h"
 #include "content/FootControls.h"
+#include "content/FormLook.h"
+#include "content/FormModels.h"
+#include "content/GameplayLevels.h"
+#include "content/LimbSwing.h"
 #include "content/RobotView.h"
 #include "content/SceneBuilder.h"
 #include "kits/OrbitCamera.h"
 #include "kits/ThirdPersonController.h"
+#include "platform/anim/Animator.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
@@ -16,13 +22,53 @@
 #include "platform/render/MeshRenderer.h"
 #include "player/Kavrex_GameManger.h"
 #include "world/Kavrex_Detection.h"
+#include "world/Kavrex_Enabler.h"
 
 namespace content::gameplay {
 
 using engine::GameObject;
+using engine::Ref;
 
 namespace {
 constexpr engine::LayerMask kSolidLayers = ~engine::LayerMask{0} & ~engine::Physics::layerBit(kLayerTriggers);
+}  // namespace
+
+namespace {
+
+// The robot's and the dinosaur's animator: the movement states the movement kit sets, and the
+// two attacks, whose key frames call the attack hooks on the body.
+std::shared_ptr<engine::AnimatorController> footController(const std::string& name) {
+  auto c = engine::AnimatorController::create(name);
+  c->addFloat("Speed");
+  for (const char* n : {"Idle", "Walk", "Run", "Jump", "Fall", "Fly", "Aim", "BodyAttack", "Spiral"})
+    c->addBool(n);
+  c->addState("Move", 1, true);
+  c->addState("BodyAttack", 0.9f);
+  c->addEvent("BodyAttack", 0.2f, "BodyAttackCharge");
+  c->addEvent("BodyAttack", 0.7f, "BodyAttackConfig");
+  c->addTransition("BodyAttack", "Move");
+  c->addState("Spiral", 0.5f);
+  c->addEvent("Spiral", 0.25f, "Spiral");
+  c->addTransition("Spiral", "Move");
+  using engine::AnimatorConditionMode;
+  c->addAnyStateTransition("BodyAttack", {{AnimatorConditionMode::If, "BodyAttack"}});
+  c->addAnyStateTransition("Spiral", {{AnimatorConditionMode::If, "Spiral"}});
+  c->defaultState = "Move";
+  return c;
+}
+
+// A hit volume the attacks open for a moment: what it touches in reach takes the contact
+// detector's damage.
+GameObject& hitVolume(SceneBuilder& b, GameObject& parent, const char* name, float radius) {
+  GameObject& g = b.hidden(name, &parent, {0, 1, 0});
+  g.layer = kLayerTriggers;
+  auto& s = g.addComponent<engine::SphereCollider>();
+  s.setRadius(radius);
+  s.setIsTrigger(true);
+  g.addComponent<Kavrex_Detection>();
+  return g;
+}
+
 }  // namespace
 
 GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
@@ -33,6 +79,21 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   GameObject& robot = b.object("Robot", &rig);
   robot.tag = "Player";
   robot.layer = kLayerPlayer;
+  // Child 0 is the robot's own look, which the way back from the dinosaur shows again: one
+  // model a robot of the shop, the chosen one shown.
+  GameObject& looks = b.object("Looks", &robot);
+  auto& enabler = looks.addComponent<Kavrex_Enabler>();
+  static constexpr engine::Color kPaints[kRobotCount][2] = {
+      {{0.75f, 0.78f, 0.85f, 1}, {0.2f, 0.5f, 0.95f, 1}},
+      {{0.85f, 0.3f, 0.2f, 1}, {0.95f, 0.8f, 0.2f, 1}},
+      {{0.25f, 0.55f, 0.3f, 1}, {0.9f, 0.9f, 0.85f, 1}},
+      {{0.2f, 0.2f, 0.25f, 1}, {0.9f, 0.3f, 0.9f, 1}}};
+  for (const auto& paint : kPaints) {
+    RobotModel look = buildRobotModel(looks, paint[0], paint[1]);
+    auto& swing = look.root->addComponent<LimbSwing>();
+    swing.setLimbs(look);
+    enabler.objects.push_back(look.root);
+  }
   auto& walker = robot.addComponent<engine::ThirdPersonController>();
   // The robot's position is its feet: the capsule stands on them.
   auto& capsule = robot.addComponent<engine::CapsuleCollider>();
@@ -47,13 +108,36 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   auto& pw = p.weaponEssentials.PlayerWeaponEssentials;
   walker.flags = {&p, &p.aim, &p.fly, &p.dino, &pw.aim, &pw.isShoot};
   walker.jumpLandEffect = &effect(b, rig, "JumpLand", {0.8f, 0.8f, 0.75f, 1}, 0.6f, 24, 0.5f);
-  robot.addComponent<FootControls>().controller = &walker;
+  robot.addComponent<FootControls>();
   p.playerComponent.player = &robot.transform();
-  using engine::PrimitiveType;
-  model(robot, PrimitiveType::Box, {0.75f, 0.78f, 0.85f, 1}, {0.9f, 1.1f, 0.55f}, {0, 1.15f, 0});
-  model(robot, PrimitiveType::Box, {0.2f, 0.5f, 0.95f, 1}, {0.5f, 0.4f, 0.45f}, {0, 1.95f, 0});
-  model(robot, PrimitiveType::Capsule, {0.35f, 0.38f, 0.45f, 1}, {0.3f, 0.3f, 0.3f}, {-0.25f, 0.35f, 0});
-  model(robot, PrimitiveType::Capsule, {0.35f, 0.38f, 0.45f, 1}, {0.3f, 0.3f, 0.3f}, {0.25f, 0.35f, 0});
+
+  auto& anim = robot.addComponent<engine::Animator>();
+  p.playerComponent.aimControler = footController("Robot");
+  p.playerComponent.PlayerAvatar = engine::Avatar::create("Robot");
+  anim.setController(p.playerComponent.aimControler);
+  anim.setAvatar(p.playerComponent.PlayerAvatar);
+  p.Robo = &anim;
+  walker.animator = &anim;
+  auto& formLook = robot.addComponent<FormLook>();
+  formLook.animator = &anim;
+  formLook.ownAvatar = p.playerComponent.PlayerAvatar;
+  formLook.model = &looks;
+  for (auto& model : enabler.objects)
+    if (model) model->getComponent<LimbSwing>()->source = &anim;
+
+  auto& attacks = robot.addComponent<Kavrex_Attacks>();
+  attacks.fly = &walker;
+  attacks.moveBehaviour = &walker;
+  Ref<Kavrex_Attacks> attackRef(attacks);
+  walker.onJumpLanded.addListener([attackRef] {
+    if (attackRef) attackRef->Jump();
+  });
+  attacks.charge = &effect(b, robot, "Charge", {0.5f, 0.8f, 1, 1}, 0.6f, 30, 0.4f);
+  attacks.explosion = &effect(b, robot, "Burst", {1, 0.7f, 0.3f, 1}, 0.6f, 50, 0.8f);
+  attacks.spiral = &effect(b, robot, "SpiralEffect", {0.6f, 0.9f, 1, 1}, 1.5f, 60, 0.5f);
+  attacks.BodyAttackColider = &hitVolume(b, robot, "BodyAttackVolume", 3);
+  attacks.BodyAttackColider2 = &hitVolume(b, robot, "SpiralVolume", 4.5f);
+
   GameObject& contact = b.object("Contact", &robot, {0, 1, 0});
   contact.layer = kLayerTriggers;
   auto& reach = contact.addComponent<engine::SphereCollider>();
@@ -70,12 +154,15 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
     pw.spawnPosition.push_back(&b.object("Muzzle" + std::to_string(i), &robot,
                                          {i ? 0.45f : -0.45f, 1.3f, 0.6f})
                                     .transform());
+  // What the camera follows; the form changes move it onto the body of the form.
+  GameObject& target = b.object("CameraTarget", &robot);
+  p.target = &target;
   // The camera orbits the robot from beside the rig, not from the robot, which it turns.
   GameObject& cam = b.object("PlayerCamera", &rig, {0, 3, -6});
   cam.tag = "MainCamera";
   cam.addComponent<engine::Camera>();
   auto& orbit = cam.addComponent<engine::OrbitCamera>();
-  orbit.target = &robot.transform();
+  orbit.target = &target.transform();
   // Over the right shoulder, so the robot does not stand in the middle of the view.
   orbit.pivotOffset = {0, 2, 0};
   orbit.cameraOffset = {kCameraShoulder, 0.3f, kCameraDepthOnFoot};
@@ -91,8 +178,51 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   p.playerComponent.playerCamera = &cam;
   p.camera = &cam;
 
-  // The robot's own car and bike and the dinosaur wait hidden until their forms come.
-  GameObject& car = b.hidden("PlayerCar", &rig);
+  // The form changes: the shells that stand round a body while it changes, and the flash that
+  // stays on the robot after the dinosaur and bike changes.
+  GameObject& forms = b.object("FormChanges");
+  p.playerComponent.tranformationObj = &buildTransformShell(forms);
+  p.playerComponent.DinotranformationObj = &buildTransformShell(forms, 4.5f, {0.3f, 0.55f, 0.25f, 1});
+  p.carComponent.tranformationObj = &buildTransformShell(forms, 2.2f, {0.8f, 0.2f, 0.15f, 1});
+  p.dinoComponent.tranformationObj = &buildTransformShell(forms, 4.5f, {0.3f, 0.55f, 0.25f, 1});
+  p.bikeComponent.tranformationObj = &buildTransformShell(forms, 2, {0.1f, 0.3f, 0.85f, 1});
+  p.bikeComponent.transformPArticle = buildTransformBurst(forms).object;
+  p.TransformParticle = buildTransformFlash(forms).object;
+  p.BLASTCAR = buildVehicleBlast(forms).object;
+
+  buildDino(b, p, anim);
+  buildPlayerVehicles(b, p);
+  return rig;
+}
+
+void buildDino(SceneBuilder& b, Kavrex_GameManger& p, engine::Animator& robo) {
+  // The dinosaur walks with the robot's capsule: its body stands where the robot's does.
+  GameObject& dino = b.hidden("Dino");
+  dino.addComponent<FollowPose>().source = p.playerComponent.player;
+  b.object("Rest", &dino);  // child 0, put away as the dinosaur comes
+  GameObject& shown = b.hidden("DinoBody", &dino);  // child 1, the dinosaur itself
+  DinoModel look = buildDinoModel(shown);
+  auto& swing = shown.addComponent<LimbSwing>();
+  swing.setLimbs(look);
+  swing.source = &robo;
+  p.dinoComponent.Dino = &dino.transform();
+  DinoController dc{footController("Dino"), engine::Avatar::create("Dino")};
+  // One record a robot, so every robot bought in the shop turns into a dinosaur.
+  for (int i = 0; i < kRobotCount; ++i) p.dinoComponent.dinoControllers.push_back(dc);
+  p.raytransform = &b.object("RayPos", &dino, {0, 2.5f, 1.5f}).transform();
+  DinoWeaponEssentials dw;
+  for (int i = 0; i < 2; ++i)
+    dw.spawnPosition.push_back(
+        &b.object("Muzzle" + std::to_string(i), &dino, {i ? 0.5f : -0.5f, 2.2f, 1.8f}).transform());
+  for (int i = 0; i < kRobotCount; ++i) p.weaponEssentials.dinoWeaponEssentials.push_back(dw);
+  p.dinoComponent.dinoCamera = p.playerComponent.playerCamera;
+}
+
+void buildPlayerVehicles(SceneBuilder& b, Kavrex_GameManger& p) {
+  using engine::PrimitiveType;
+  // The robot's own car and bike wait hidden until their forms come. They stand outside the
+  // rig, which is put away while the robot drives.
+  GameObject& car = b.hidden("PlayerCar");
   model(car, PrimitiveType::Box, {0.15f, 0.15f, 0.2f, 1}, {2, 0.9f, 4.4f}, {0, 0.7f, 0});
   model(car, PrimitiveType::Box, {0.2f, 0.5f, 0.95f, 1}, {1.8f, 0.6f, 2}, {0, 1.4f, -0.3f});
   p.carComponent.playerCar = &car.transform();
@@ -106,7 +236,7 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   }
   p.carComponent.carCamera = &b.hidden("CarCamera", &car, {0, 3.5f, -9});
 
-  GameObject& bike = b.hidden("PlayerBike", &rig);
+  GameObject& bike = b.hidden("PlayerBike");
   model(bike, PrimitiveType::Box, {0.15f, 0.15f, 0.2f, 1}, {0.5f, 0.8f, 2.2f}, {0, 0.8f, 0});
   model(bike, PrimitiveType::Cylinder, {0.1f, 0.1f, 0.1f, 1}, {0.7f, 0.1f, 0.7f}, {0, 0.35f, 0.8f});
   model(bike, PrimitiveType::Cylinder, {0.1f, 0.1f, 0.1f, 1}, {0.7f, 0.1f, 0.7f}, {0, 0.35f, -0.8f});
@@ -118,19 +248,6 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
         &b.object("Muzzle" + std::to_string(i), &bike, {i ? 0.4f : -0.4f, 1, 0.9f}).transform());
   p.bikeComponent.bikeCamera = &b.hidden("BikeCamera", &bike, {0, 3, -7});
 
-  GameObject& dino = b.hidden("Dino", &rig);
-  model(dino, PrimitiveType::Capsule, {0.3f, 0.55f, 0.25f, 1}, {1.6f, 1.4f, 1.6f}, {0, 2, 0});
-  model(dino, PrimitiveType::Box, {0.3f, 0.55f, 0.25f, 1}, {0.9f, 0.8f, 1.6f}, {0, 3, 1.5f});
-  model(dino, PrimitiveType::Capsule, {0.28f, 0.5f, 0.22f, 1}, {0.4f, 1.2f, 0.4f}, {0, 1.6f, -2.2f});
-  p.dinoComponent.Dino = &dino.transform();
-  p.raytransform = &b.object("RayPos", &dino, {0, 2.5f, 1.5f}).transform();
-  DinoWeaponEssentials dw;
-  for (int i = 0; i < 2; ++i)
-    dw.spawnPosition.push_back(
-        &b.object("Muzzle" + std::to_string(i), &dino, {i ? 0.5f : -0.5f, 2.2f, 1.8f}).transform());
-  p.weaponEssentials.dinoWeaponEssentials.push_back(dw);
-  p.dinoComponent.dinoCamera = &b.hidden("DinoCamera", &dino, {0, 5, -12.63f});
-  return rig;
 }
 
 }  // namespace content::gameplay

@@ -99,7 +99,7 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   GameObject& pcCtl = b.object("PlayerControls", &canvas);
   ui.playerControls = &pcCtl;
   footControls(b, pcCtl);
-  holdButton(b, pcCtl, "Fly", {1110, 380, 120, 90}, "FLY", -1, kFlyButton);
+  holdButton(b, pcCtl, "Fly", {1110, 380, 120, 90}, "FLY", -1, FootControls::kFlyButton);
   // The form buttons set the form first; the transformation runs on what it finds set.
   auto toForm = [pc](int id) {
     return [pc, id] {
