@@ -30,7 +30,9 @@ void shape(GameObject& parent, PrimitiveType type, Color color, Vec3 size, Vec3 
   g.addComponent<engine::MeshRenderer>(type, color);
 }
 
-Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color shade(Color c, float k) {
+  return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 constexpr Color kDark{0.12f, 0.12f, 0.14f, 1};
 constexpr Color kGlass{0.15f, 0.22f, 0.3f, 1};
@@ -38,8 +40,7 @@ constexpr Color kTyre{0.08f, 0.08f, 0.09f, 1};
 constexpr Color kHub{0.7f, 0.72f, 0.75f, 1};
 
 // A wheel on an axle along x: tyre, hub, and a spoke so its turning shows.
-GameObject& wheel(GameObject& parent, const std::string& name, Vec3 at, float radius,
-                  float width) {
+GameObject& wheel(GameObject& parent, const std::string& name, Vec3 at, float radius, float width) {
   GameObject& w = pivot(parent, name, at);
   const float d = 2 * radius;
   shape(w, PrimitiveType::Cylinder, kTyre, {d, width / 2, d}, {}, {0, 0, 90});
@@ -79,7 +80,7 @@ RobotModel buildRobotModel(GameObject& parent, Color paint, Color trim) {
   GameObject& head = pivot(torso, "Head", {0, 0.66f, 0});
   m.head = &head.transform();
   shape(head, PrimitiveType::Box, paint, {0.42f, 0.36f, 0.4f}, {0, 0.22f, 0});
-  shape(head, PrimitiveType::Box, trim, {0.34f, 0.1f, 0.04f}, {0, 0.25f, 0.2f});  // visor
+  shape(head, PrimitiveType::Box, trim, {0.34f, 0.1f, 0.04f}, {0, 0.25f, 0.2f});          // visor
   shape(head, PrimitiveType::Cylinder, joint, {0.04f, 0.05f, 0.04f}, {0.12f, 0.43f, 0});  // antenna
   for (int side = 0; side < 2; ++side) {
     const float x = side ? 0.52f : -0.52f;
@@ -100,7 +101,8 @@ CarModel buildCarModel(GameObject& parent, Color paint) {
   GameObject& body = pivot(root, "Body", {});
   m.body = &body.transform();
   shape(body, PrimitiveType::Box, paint, {2.0f, 0.55f, 4.4f}, {0, 0.68f, 0});
-  shape(body, PrimitiveType::Box, shade(paint, 0.9f), {1.8f, 0.12f, 1.3f}, {0, 0.98f, 1.45f});  // bonnet
+  shape(body, PrimitiveType::Box, shade(paint, 0.9f), {1.8f, 0.12f, 1.3f},
+        {0, 0.98f, 1.45f});                                                         // bonnet
   shape(body, PrimitiveType::Box, kDark, {2.02f, 0.16f, 0.18f}, {0, 0.5f, 2.12f});  // bumpers
   shape(body, PrimitiveType::Box, kDark, {2.02f, 0.16f, 0.18f}, {0, 0.5f, -2.12f});
   // Cabin with its windows just proud of it on every side.
@@ -111,7 +113,8 @@ CarModel buildCarModel(GameObject& parent, Color paint) {
     shape(body, PrimitiveType::Box, kGlass, {0.04f, 0.38f, 1.8f}, {x, 1.24f, -0.25f});
   for (float x : {-0.7f, 0.7f}) {
     shape(body, PrimitiveType::Box, {1, 0.95f, 0.75f, 1}, {0.4f, 0.16f, 0.06f}, {x, 0.78f, 2.2f});
-    shape(body, PrimitiveType::Box, {0.9f, 0.05f, 0.05f, 1}, {0.36f, 0.14f, 0.06f}, {x, 0.78f, -2.2f});
+    shape(body, PrimitiveType::Box, {0.9f, 0.05f, 0.05f, 1}, {0.36f, 0.14f, 0.06f},
+          {x, 0.78f, -2.2f});
   }
   m.wheelRadius = 0.36f;
   static const char* kNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
@@ -129,12 +132,14 @@ BikeModel buildBikeModel(GameObject& parent, Color paint) {
   m.wheelRadius = 0.33f;
   const float r = m.wheelRadius, axle = 0.77f;
   m.wheels[1] = &wheel(root, "WheelRear", {0, r, -axle}, r, 0.14f).transform();
-  shape(root, PrimitiveType::Box, kDark, {0.12f, 0.12f, 1.1f}, {0, 0.55f, -0.05f}, {-8, 0, 0});  // frame
-  shape(root, PrimitiveType::Box, kDark, {0.1f, 0.08f, 0.7f}, {0.1f, r, -0.4f});               // swingarm
-  shape(root, PrimitiveType::Box, shade(kHub, 0.6f), {0.3f, 0.3f, 0.4f}, {0, 0.5f, 0.05f});    // engine
-  shape(root, PrimitiveType::Box, paint, {0.32f, 0.24f, 0.5f}, {0, 0.86f, 0.22f});             // tank
-  shape(root, PrimitiveType::Box, kDark, {0.28f, 0.1f, 0.6f}, {0, 0.84f, -0.32f});             // seat
-  shape(root, PrimitiveType::Box, paint, {0.22f, 0.14f, 0.4f}, {0, 0.78f, -0.72f});            // tail
+  shape(root, PrimitiveType::Box, kDark, {0.12f, 0.12f, 1.1f}, {0, 0.55f, -0.05f},
+        {-8, 0, 0});                                                              // frame
+  shape(root, PrimitiveType::Box, kDark, {0.1f, 0.08f, 0.7f}, {0.1f, r, -0.4f});  // swingarm
+  shape(root, PrimitiveType::Box, shade(kHub, 0.6f), {0.3f, 0.3f, 0.4f},
+        {0, 0.5f, 0.05f});                                                           // engine
+  shape(root, PrimitiveType::Box, paint, {0.32f, 0.24f, 0.5f}, {0, 0.86f, 0.22f});   // tank
+  shape(root, PrimitiveType::Box, kDark, {0.28f, 0.1f, 0.6f}, {0, 0.84f, -0.32f});   // seat
+  shape(root, PrimitiveType::Box, paint, {0.22f, 0.14f, 0.4f}, {0, 0.78f, -0.72f});  // tail
   shape(root, PrimitiveType::Cylinder, kHub, {0.09f, 0.3f, 0.09f}, {-0.12f, 0.42f, -0.55f},
         {90, 0, 0});  // exhaust, lying along the bike
   // The fork turns about the steering head and carries the bars and the front wheel.
@@ -149,9 +154,11 @@ BikeModel buildBikeModel(GameObject& parent, Color paint) {
   m.rider = &rider.transform();
   const Color suit{0.15f, 0.15f, 0.18f, 1};
   shape(rider, PrimitiveType::Capsule, suit, {0.36f, 0.3f, 0.26f}, {0, 0.35f, 0.12f}, {25, 0, 0});
-  shape(rider, PrimitiveType::Sphere, {0.85f, 0.1f, 0.1f, 1}, {0.28f, 0.28f, 0.3f}, {0, 0.78f, 0.32f});
+  shape(rider, PrimitiveType::Sphere, {0.85f, 0.1f, 0.1f, 1}, {0.28f, 0.28f, 0.3f},
+        {0, 0.78f, 0.32f});
   for (float x : {-0.17f, 0.17f}) {
-    shape(rider, PrimitiveType::Box, suit, {0.11f, 0.1f, 0.55f}, {x, 0.52f, 0.48f}, {-15, 0, 0});  // arms
+    shape(rider, PrimitiveType::Box, suit, {0.11f, 0.1f, 0.55f}, {x, 0.52f, 0.48f},
+          {-15, 0, 0});                                                               // arms
     shape(rider, PrimitiveType::Box, suit, {0.13f, 0.14f, 0.5f}, {x, 0.02f, 0.15f});  // thighs
     shape(rider, PrimitiveType::Box, suit, {0.12f, 0.45f, 0.14f}, {x, -0.25f, 0.38f}, {-10, 0, 0});
   }
@@ -189,8 +196,10 @@ DinoModel buildDinoModel(GameObject& parent, Color skin) {
   m.head = &head.transform();
   shape(head, PrimitiveType::Box, skin, {0.8f, 0.5f, 1.15f}, {0, 0.1f, 0.45f});  // skull
   for (float x : {-0.3f, 0.3f})
-    shape(head, PrimitiveType::Sphere, {0.95f, 0.8f, 0.1f, 1}, {0.12f, 0.12f, 0.12f}, {x, 0.22f, 0.45f});
-  shape(head, PrimitiveType::Box, {0.95f, 0.95f, 0.9f, 1}, {0.7f, 0.07f, 0.9f}, {0, -0.17f, 0.55f});  // teeth
+    shape(head, PrimitiveType::Sphere, {0.95f, 0.8f, 0.1f, 1}, {0.12f, 0.12f, 0.12f},
+          {x, 0.22f, 0.45f});
+  shape(head, PrimitiveType::Box, {0.95f, 0.95f, 0.9f, 1}, {0.7f, 0.07f, 0.9f},
+        {0, -0.17f, 0.55f});  // teeth
   // The jaw hinges at the back of the skull; opening swings its front down.
   GameObject& jaw = pivot(head, "Jaw", {0, -0.15f, 0});
   m.jaw = &jaw.transform();
@@ -269,8 +278,8 @@ GameObject& buildTransformShell(GameObject& parent, float height, Color color) {
     const float yaw = 360.f * static_cast<float>(i) / kPlates;
     const float a = yaw * engine::kDeg2Rad;
     shape(shell, PrimitiveType::Box, i % 2 ? color : shade(color, 0.75f),
-          {0.7f, height * 0.8f, 0.08f},
-          {std::sin(a) * ring, height * 0.45f, std::cos(a) * ring}, {-12, yaw, 0});
+          {0.7f, height * 0.8f, 0.08f}, {std::sin(a) * ring, height * 0.45f, std::cos(a) * ring},
+          {-12, yaw, 0});
   }
   shape(shell, PrimitiveType::Sphere, {0.55f, 0.85f, 1, 0.6f}, {1, height * 0.7f, 1},
         {0, height * 0.45f, 0});

@@ -68,7 +68,8 @@ struct Effect {
   engine::Ref<engine::ParticleSystem> particles;
 };
 // Parts bursting off the body as it changes form.
-Effect buildTransformBurst(engine::GameObject& parent, engine::Color color = {0.8f, 0.85f, 0.95f, 1});
+Effect buildTransformBurst(engine::GameObject& parent,
+                           engine::Color color = {0.8f, 0.85f, 0.95f, 1});
 // A bright flash and sparks where the new form appears.
 Effect buildTransformFlash(engine::GameObject& parent, engine::Color color = {0.4f, 0.8f, 1, 1});
 // Smoke and fire left where a vehicle was given up or wrecked.

@@ -38,9 +38,9 @@ class LimbSwing : public engine::Behaviour {
   std::array<engine::Ref<engine::Transform>, 3> tail;
 
   // Tuning.
-  float fullSpeed = 6;   // m/s where the swing is widest
-  float stride = 1.6f;   // metres a full cycle (two steps) covers
-  float legSwing = 35;   // degrees each way at full speed
+  float fullSpeed = 6;  // m/s where the swing is widest
+  float stride = 1.6f;  // metres a full cycle (two steps) covers
+  float legSwing = 35;  // degrees each way at full speed
   float armSwing = 30;
   float tailSwing = 14;
   float jawOpen = 38;

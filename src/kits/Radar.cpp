@@ -134,10 +134,9 @@ void Radar::draw(InterfacePainter& painter) const {
   const float inner = r - 2;
   for (int i = 0; i < kSegments; ++i) {
     const Vec2 a = circle[i], b = circle[(i + 1) % kSegments];
-    const std::array<Vec2, 4> seg = {Vec2{c.x + a.x * r, c.y + a.y * r},
-                                     Vec2{c.x + b.x * r, c.y + b.y * r},
-                                     Vec2{c.x + b.x * inner, c.y + b.y * inner},
-                                     Vec2{c.x + a.x * inner, c.y + a.y * inner}};
+    const std::array<Vec2, 4> seg = {
+        Vec2{c.x + a.x * r, c.y + a.y * r}, Vec2{c.x + b.x * r, c.y + b.y * r},
+        Vec2{c.x + b.x * inner, c.y + b.y * inner}, Vec2{c.x + a.x * inner, c.y + a.y * inner}};
     painter.polygonFan(seg, rimColor);
   }
   const float heading = mapHeading();

@@ -36,9 +36,9 @@ class Radar : public Widget {
     Vec2 position;
     Color color;
     float size = 4;
-    int kind = 0;          // index into `kinds`
-    bool onRim = false;    // was past the range and is held on the rim
-    int corners = 0;       // 4 when drawn as a footprint
+    int kind = 0;        // index into `kinds`
+    bool onRim = false;  // was past the range and is held on the rim
+    int corners = 0;     // 4 when drawn as a footprint
     std::array<Vec2, 4> footprint{};
   };
 
@@ -49,11 +49,11 @@ class Radar : public Widget {
     raycastTarget = false;
   }
 
-  Ref<Transform> tracked;   // the centre of the map
-  Ref<GameObject> camera;   // heading-up maps turn with it
-  Ref<GameObject> canvas;   // the canvas it is drawn on; nothing is drawn while it is hidden
+  Ref<Transform> tracked;  // the centre of the map
+  Ref<GameObject> camera;  // heading-up maps turn with it
+  Ref<GameObject> canvas;  // the canvas it is drawn on; nothing is drawn while it is hidden
   bool headingUp = true;
-  float range = 80;         // world metres from the centre to the rim
+  float range = 80;  // world metres from the centre to the rim
   std::vector<Kind> kinds;
   Color rimColor{0.55f, 0.85f, 0.7f, 0.9f};
   Color playerColor{1, 1, 1, 1};

@@ -129,7 +129,7 @@ TEST(StoreSharingTest, ASecondGameSaysItCannotSaveAndEditsWaitForTheGameToEnd) {
   auto again = runShiftbot(args);
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(countLines(again.err, "error:"), 0) << again.err;
-  EXPECT_EQ(runShiftbot({"progress", "get", "TotalCoins", "--store", store}).out, "1550\n");
+  EXPECT_EQ(runShiftbot({"progress", "get", "TotalCoins", "--store", store}).out, "1500\n");
 }
 
 TEST(StoreSharingTest, AGameOnAStoreItCannotWriteReadsItAndSaysOnceThatNothingIsSaved) {

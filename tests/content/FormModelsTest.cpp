@@ -27,11 +27,12 @@ struct Box3 {
 // extent (capsules and cylinders are two tall).
 void measure(const Transform& t, Box3& b) {
   if (const auto* r = t.gameObject().getComponent<MeshRenderer>()) {
-    const float hy = r->primitive == PrimitiveType::Capsule || r->primitive == PrimitiveType::Cylinder
-                         ? 1.f
-                         : 0.5f;
+    const float hy =
+        r->primitive == PrimitiveType::Capsule || r->primitive == PrimitiveType::Cylinder ? 1.f
+                                                                                          : 0.5f;
     for (int i = 0; i < 8; ++i) {
-      const Vec3 p = t.transformPoint({i & 1 ? 0.5f : -0.5f, i & 2 ? hy : -hy, i & 4 ? 0.5f : -0.5f});
+      const Vec3 p =
+          t.transformPoint({i & 1 ? 0.5f : -0.5f, i & 2 ? hy : -hy, i & 4 ? 0.5f : -0.5f});
       b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
       b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
     }
@@ -65,18 +66,26 @@ TEST_F(FormModelsTest, EachModelHasItsSizeStandsOnTheGroundAndFacesForward) {
   struct Case {
     const char* name;
     std::function<GameObject&(GameObject&)> build;
-    Vec3 size;   // width, height, length
+    Vec3 size;  // width, height, length
     float tol;
   };
   const Case cases[] = {
-      {"robot", [](GameObject& p) -> GameObject& { return *buildRobotModel(p).root; },
-       {1.35f, 2.2f, 0.5f}, 0.1f},
-      {"car", [](GameObject& p) -> GameObject& { return *buildCarModel(p).root; },
-       {2.0f, 1.5f, 4.4f}, 0.1f},
-      {"bike", [](GameObject& p) -> GameObject& { return *buildBikeModel(p).root; },
-       {0.6f, 1.9f, 2.2f}, 0.1f},
-      {"dinosaur", [](GameObject& p) -> GameObject& { return *buildDinoModel(p).root; },
-       {1.9f, 4.0f, 6.2f}, 0.25f},
+      {"robot",
+       [](GameObject& p) -> GameObject& { return *buildRobotModel(p).root; },
+       {1.35f, 2.2f, 0.5f},
+       0.1f},
+      {"car",
+       [](GameObject& p) -> GameObject& { return *buildCarModel(p).root; },
+       {2.0f, 1.5f, 4.4f},
+       0.1f},
+      {"bike",
+       [](GameObject& p) -> GameObject& { return *buildBikeModel(p).root; },
+       {0.6f, 1.9f, 2.2f},
+       0.1f},
+      {"dinosaur",
+       [](GameObject& p) -> GameObject& { return *buildDinoModel(p).root; },
+       {1.9f, 4.0f, 6.2f},
+       0.25f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,9 +96,9 @@ TEST_F(FormModelsTest, EachModelHasItsSizeStandsOnTheGroundAndFacesForward) {
     EXPECT_NEAR(b.size().x, c.size.x, c.tol);
     EXPECT_NEAR(b.size().y, c.size.y, c.tol);
     EXPECT_NEAR(b.size().z, c.size.z, c.tol);
-    EXPECT_NEAR(b.min.y, 0, 0.02f);                      // on the ground, not in it
-    EXPECT_NEAR(b.min.x + b.max.x, 0, 0.02f);            // centred side to side
-    EXPECT_GT(shapes(root.transform()), 8);              // reads as more than a box
+    EXPECT_NEAR(b.min.y, 0, 0.02f);            // on the ground, not in it
+    EXPECT_NEAR(b.min.x + b.max.x, 0, 0.02f);  // centred side to side
+    EXPECT_GT(shapes(root.transform()), 8);    // reads as more than a box
   }
 }
 
@@ -98,11 +107,11 @@ TEST_F(FormModelsTest, MovingPartsAreUnscaledPivotsWithTheirShapesUnderThem) {
   DinoModel dino = buildDinoModel(holder);
   CarModel car = buildCarModel(holder);
   BikeModel bike = buildBikeModel(holder);
-  std::vector<Transform*> parts = {robot.torso.get(), robot.head.get(), robot.leftArm.get(),
-                                   robot.rightArm.get(), robot.leftLeg.get(), robot.rightLeg.get(),
-                                   dino.body.get(), dino.neck.get(), dino.head.get(), dino.jaw.get(),
-                                   dino.leftLeg.get(), dino.rightLeg.get(), dino.leftArm.get(),
-                                   dino.rightArm.get(), bike.fork.get(), bike.rider.get()};
+  std::vector<Transform*> parts = {
+      robot.torso.get(),   robot.head.get(),     robot.leftArm.get(), robot.rightArm.get(),
+      robot.leftLeg.get(), robot.rightLeg.get(), dino.body.get(),     dino.neck.get(),
+      dino.head.get(),     dino.jaw.get(),       dino.leftLeg.get(),  dino.rightLeg.get(),
+      dino.leftArm.get(),  dino.rightArm.get(),  bike.fork.get(),     bike.rider.get()};
   for (auto& t : dino.tail) parts.push_back(t.get());
   for (auto& w : car.wheels) parts.push_back(w.get());
   for (auto& w : bike.wheels) parts.push_back(w.get());
@@ -135,7 +144,8 @@ TEST_F(FormModelsTest, WheelsSitOnTheGroundAtTheCornersAndTurnAboutTheirAxles) {
   poseWheel(w, 90);  // rolled a quarter forward: the top goes to the front
   const Vec3 rolled = w.transformPoint({0, car.wheelRadius, 0}) - w.position();
   EXPECT_TRUE(approx(top, {0, car.wheelRadius, 0}));
-  EXPECT_TRUE(approx(rolled, {0, 0, car.wheelRadius}, 1e-3f)) << rolled.x << " " << rolled.y << " " << rolled.z;
+  EXPECT_TRUE(approx(rolled, {0, 0, car.wheelRadius}, 1e-3f))
+      << rolled.x << " " << rolled.y << " " << rolled.z;
   poseWheel(w, 90, 30);  // and steered: the roll is about the turned axle
   const Vec3 steered = w.transformPoint({0, car.wheelRadius, 0}) - w.position();
   EXPECT_NEAR(steered.y, 0, 1e-3f);
@@ -212,10 +222,10 @@ TEST_F(LimbSwingTest, PosesPutHandsAndFeetWhereTheyShouldBe) {
     float footBack;     // least a foot trails behind the hip (negative: ahead)
   };
   const Case cases[] = {
-      {LimbSwing::Pose::Ground, true, 0.8f, -1, -1},    // aim: both arms straight ahead
-      {LimbSwing::Pose::Fly, false, -1, 0.7f, 0.25f},   // fly: arms spread, legs trail
-      {LimbSwing::Pose::Fly, true, 0.8f, -1, 0.25f},    // aiming in flight
-      {LimbSwing::Pose::Jump, false, 0.45f, -1, -1},    // jump: arms come up in front
+      {LimbSwing::Pose::Ground, true, 0.8f, -1, -1},   // aim: both arms straight ahead
+      {LimbSwing::Pose::Fly, false, -1, 0.7f, 0.25f},  // fly: arms spread, legs trail
+      {LimbSwing::Pose::Fly, true, 0.8f, -1, 0.25f},   // aiming in flight
+      {LimbSwing::Pose::Jump, false, 0.45f, -1, -1},   // jump: arms come up in front
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.pose) << " aim " << c.aim);

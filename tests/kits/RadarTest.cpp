@@ -67,12 +67,12 @@ TEST_F(RadarTest, PlacesBlipsNorthUpOrTurnedWithTheCamera) {
     Vec2 expect;  // canvas offset from the centre, in metres (x right, y down)
   };
   const Case cases[] = {
-      {false, 90, {0, 0, 0}, {0, 0, 40}, {0, -40}},       // north is up whatever the camera
-      {true, 90, {0, 0, 0}, {0, 0, 40}, {-40, 0}},        // facing east: north is to the left
-      {true, 0, {0, 0, 0}, {30, 0, 0}, {30, 0}},          // facing north: east to the right
-      {true, 180, {0, 0, 0}, {0, 0, 40}, {0, 40}},        // facing south: north below
-      {true, -90, {0, 0, 0}, {0, 0, 40}, {40, 0}},        // facing west: north to the right
-      {false, 0, {10, 3, -20}, {-10, 9, -20}, {-20, 0}},  // offsets from the body, height ignored
+      {false, 90, {0, 0, 0}, {0, 0, 40}, {0, -40}},        // north is up whatever the camera
+      {true, 90, {0, 0, 0}, {0, 0, 40}, {-40, 0}},         // facing east: north is to the left
+      {true, 0, {0, 0, 0}, {30, 0, 0}, {30, 0}},           // facing north: east to the right
+      {true, 180, {0, 0, 0}, {0, 0, 40}, {0, 40}},         // facing south: north below
+      {true, -90, {0, 0, 0}, {0, 0, 40}, {40, 0}},         // facing west: north to the right
+      {false, 0, {10, 3, -20}, {-10, 9, -20}, {-20, 0}},   // offsets from the body, height ignored
       {true, 45, {0, 0, 0}, {20, 0, 20}, {0, -28.2843f}},  // straight ahead on the diagonal
   };
   GameObject& soldier = thing("Soldier", {});
