@@ -76,10 +76,15 @@ struct GameplayCityTest : testsupport::LevelOneTest {
 };
 
 TEST_F(GameplayCityTest, StartsHaveRoomAroundThemAndSoldiersSpawnInTheOpen) {
-  for (size_t i = 0; i < content::kGameplayLevels.size(); ++i) {
-    const Vec3 start = content::kGameplayLevels[i].playerStart;
-    for (const Solid& s : solids)
-      EXPECT_GE(s.distance(start), 6) << "level " << i + 1 << " start, " << s.name;
+  // Every mode's starts, vehicles' included, stand in the open.
+  for (int mode = 0; mode < 4; ++mode)
+    for (size_t i = 0; i < content::levelsForMode(mode).size(); ++i) {
+      const Vec3 start = content::levelsForMode(mode)[i].playerStart;
+      for (const Solid& s : solids)
+        EXPECT_GE(s.distance(start), 6) << "mode " << mode << " level " << i + 1 << ", " << s.name;
+    }
+  // The scene was built for the levels on foot; their soldiers spawn in the open.
+  for (size_t i = 0; i < content::kCarrerLevels.size(); ++i)
     for (int k = 0; k < 6; ++k) {
       const std::string path =
           "Levels/Level" + std::to_string(i + 1) + "/Spawn" + std::to_string(k);
@@ -88,7 +93,6 @@ TEST_F(GameplayCityTest, StartsHaveRoomAroundThemAndSoldiersSpawnInTheOpen) {
       for (const Solid& s : solids)
         EXPECT_GE(s.distance(spawn->transform().position()), 1) << path << ", " << s.name;
     }
-  }
 }
 
 TEST_F(GameplayCityTest, BuildingsCanBeBroughtDownAndEverythingElseIsLowEnoughToCross) {
