@@ -10,6 +10,7 @@
 #include "content/gameplay/GameplayBuild.h"
 #include "gameplay/Pellam_PowerUp_Locking_System.h"
 #include "gameplay/Toolkit_GameplayManager.h"
+#include "kits/Radar.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Light.h"
 #include "player/Kavrex_GameManger.h"
@@ -48,6 +49,8 @@ void buildGameplay(engine::Engine& e) {
   player.carComponent.carControls = ui.carControls;
   player.dinoComponent.dinoControls = ui.dinoControls;
   player.AdWAitPanel = ui.adWait;
+  player.radarSystem = ui.radar;
+  player.radarCanvas = ui.radarCanvas;
   player.gameEssentials.ScoreTxt = ui.score;
   player.gameEssentials.KillCounter = ui.kills;
   player.gameEssentials.CoinAnimation = ui.coinAnimation;
@@ -68,6 +71,8 @@ void buildGameplay(engine::Engine& e) {
       engine::Physics::layerBit(0) | engine::Physics::layerBit(kLayerEnemies);
   GameObject& rig = buildPlayer(b, player);
   gm.gameplayManager_Player = &rig;
+  ui.radar->getComponent<engine::Radar>()->track(player.playerComponent.player.get(),
+                                                 player.playerComponent.playerCamera.get());
   player.gameEssentials.scoreData = {kScoreEnemy, kScoreBuilding, kScoreTraffic};
   buildEffects(b, player);
   buildHealth(b, player, ui, rig);

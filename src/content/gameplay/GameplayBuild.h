@@ -66,6 +66,7 @@ struct Ui {
       bikeToRobot, carPopUp;
   engine::Ref<engine::TouchHoldButton> steerLeft, steerRight, throttle, brake;
   engine::Ref<engine::Button> cameraButton, enterExitButton;
+  engine::Ref<engine::GameObject> radar, radarCanvas;
 };
 
 Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& player);

@@ -9,6 +9,8 @@
 #include "content/ObjectivePreview.h"
 #include "content/SceneBuilder.h"
 #include "gameplay/Toolkit_GameplayManager.h"
+#include "kits/HitBox.h"
+#include "kits/Radar.h"
 #include "platform/ui/CameraJoystick.h"
 #include "platform/ui/LookPad.h"
 #include "platform/ui/PointerHandler.h"
@@ -95,6 +97,19 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   ui.kills = &b.text("KillCounter", hud, {290, 16, 170, 56}, "0/0", 30, kTextDim);
   ui.level = &b.text("LevelNumber", hud, {1040, 80, 220, 40}, "1", 28, kTextDim);
   b.button("Pause", hud, {1180, 16, 84, 56}, "II", call(&Toolkit_GameplayManager::Pause));
+
+  // The minimap, top right: soldiers held on its rim so they can be found, traffic, public
+  // cars to take, and the buildings' footprints.
+  GameObject& radarCanvas = b.object("RadarCanvas", &hud);
+  ui.radarCanvas = &radarCanvas;
+  GameObject& radarObj = b.object("Radar", &radarCanvas);
+  auto& radar = radarObj.addComponent<engine::Radar>();
+  radar.canvas = &radarCanvas;
+  radar.kinds = {{"Building", {0.55f, 0.58f, 0.62f, 1}, 4, false, true},
+                 {"Traffic", {1, 0.85f, 0.2f, 1}, 5},
+                 {"PublicCar", {0.3f, 1, 0.5f, 1}, 7, true},
+                 {engine::HitBox::kTag, {1, 0.2f, 0.2f, 1}, 5, true}};
+  ui.radar = &radarObj;
 
   GameObject& pcCtl = b.object("PlayerControls", &canvas);
   ui.playerControls = &pcCtl;
