@@ -183,7 +183,8 @@ void PhysicsWorld::Impl::stepVehicles(float dt) {
       const RaycastVehicle::WheelSetup& s = v.setups_[i];
       car.setSteeringValue(s.steered ? v.steering_ * kDeg : 0.f, i);
       car.applyEngineForce(s.driven && driven ? v.engineForce_ / driven : 0.f, i);
-      car.setBrake(v.brake_ + (s.handBrake ? v.handBrake_ : 0.f), i);
+      // Bullet takes the brake as the most impulse a step may take off the wheel's rolling.
+      car.setBrake((v.brake_ + (s.handBrake ? v.handBrake_ : 0.f)) * dt, i);
     }
     car.updateVehicle(dt);
     if (v.upright) {
@@ -234,8 +235,13 @@ void PhysicsWorld::Impl::readVehicles() {
       if (s.grounded) {
         const btVector3 at = bt(s.contactPoint) - tr.getOrigin();
         const Vec3 vel = vec(lin + ang.cross(at));
-        const Vec3 axle = rot * (Quat::euler(0, s.steerDegrees, 0) * Vec3::right());
-        s.sideSpeed = dot(vel, axle);
+        const Quat steer = rot * Quat::euler(0, s.steerDegrees, 0);
+        s.sideSpeed = dot(vel, steer * Vec3::right());
+        // A brake asking more than the tyre's grip locks the wheel: it slides along the road.
+        const float braking = v.brake_ + (v.setups_[i].handBrake ? v.handBrake_ : 0.f);
+        if (v.engineForce_ == 0 && braking > wi.m_wheelsSuspensionForce * wi.m_frictionSlip * 0.5f)
+          s.slip = std::max(s.slip, std::clamp(std::fabs(dot(vel, steer * Vec3::forward())) / 5.f,
+                                               0.f, 1.f));
       } else {
         s.sideSpeed = 0;
       }

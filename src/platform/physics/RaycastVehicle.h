@@ -69,7 +69,7 @@ class RaycastVehicle final : public Behaviour {
 
   // This step's controls; they hold until set again. Non-finite values count as 0.
   void setEngineForce(float newtons);  // shared by the driven wheels; negative reverses
-  void setBrake(float newtons);        // every wheel
+  void setBrake(float newtons);        // on each wheel, at most: a locked wheel slides instead
   void setHandBrake(float newtons);    // the hand-brake wheels, on top of the brake
   void setSteering(float degrees);     // steered wheels
   float engineForce() const { return engineForce_; }
