@@ -65,6 +65,8 @@ struct VehicleField {
   }
   void step() {
     for (Transform* c : cameras) c->rotate({0, 2.5f, 0});
+    // Held near 10 m/s, as a driver would on a city circle.
+    for (RaycastVehicle* v : cars) v->setEngineForce(v->speed() < 10 ? 2500.f : 0.f);
     eng.frame(Time::kFixedDeltaTime);
   }
 };
@@ -74,9 +76,10 @@ void BM_VehicleStep(benchmark::State& state) {
   bench::AllocationCounter allocs(state);
   for (auto _ : state) f.step();
   allocs.done();
-  float speed = 0;
-  for (RaycastVehicle* v : f.cars) speed += v->speed();
-  state.counters["mean_car_speed_ms"] = f.cars.empty() ? 0 : speed / f.cars.size();
+  // Still on their wheels after the run: the figure is of cars driving, not of wrecks falling.
+  int driving = 0;
+  for (RaycastVehicle* v : f.cars) driving += v->groundedWheels() == 4;
+  state.counters["cars_on_wheels"] = driving;
 }
 BENCHMARK(BM_VehicleStep)->Args({8, 0})->Args({8, 30})->Unit(benchmark::kMicrosecond);
 
