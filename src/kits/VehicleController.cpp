@@ -1,9 +1,23 @@
 #include "kits/VehicleController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kits/VehicleInputs.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastVehicle.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace engine {
+
+namespace {
+float finiteOr0(float x) { return std::isfinite(x) ? x : 0.f; }
+}  // namespace
 
 void VehicleController::setInputs(Component& owner, VehicleInputs& inputs) {
   inputsOwner_ = &owner;
@@ -19,6 +33,7 @@ void VehicleController::showOnlyCamera(int index) {
 
 void VehicleController::Enter() {
   playerInside = true;
+  engineOn = true;
   setEnabled(true);
   showOnlyCamera(currentCamera);
 }
@@ -27,6 +42,7 @@ void VehicleController::ExitThePlayerVehicle() {
   playerInside = false;
   showOnlyCamera(-1);
   handBrake = true;
+  applyControls(0);
 }
 
 void VehicleController::Exit() {
@@ -41,6 +57,154 @@ void VehicleController::MobileCameraSwitch() {
   if (!playerInside || (in && !in->vehicleKeys().switchingCamerasOn) || cameras.empty()) return;
   currentCamera = (currentCamera + 1) % static_cast<int>(cameras.size());
   showOnlyCamera(currentCamera);
+}
+
+bool VehicleController::driving() const {
+  return playerInside && !disabled && isActiveAndEnabled() && inputs();
+}
+
+void VehicleController::update() {
+  const VehicleInputs* in = inputs();
+  if (!driving()) {
+    handBrakeHeld_ = false;
+    return;
+  }
+  const VehicleInputs::Keys keys = in->vehicleKeys();
+  const Input& input = engine().input();
+  if (keys.startTheVehicleOn && input.getKeyDown(keys.startTheVehicle)) engineOn = !engineOn;
+  if (keys.switchingCamerasOn && input.getKeyDown(keys.switchingCameras)) MobileCameraSwitch();
+  handBrakeHeld_ = keys.handBrakeOn && input.getKey(keys.handBrake);
+}
+
+void VehicleController::fixedUpdate() { applyControls(Time::kFixedDeltaTime); }
+
+void VehicleController::applyControls(float dt) {
+  auto* v = gameObject().getComponent<RaycastVehicle>();
+  if (!v) return;
+  const float kmh = v->speedKmh();
+  float engineForce = 0, brake = 0, steerTarget = 0;
+  if (driving()) {
+    const VehicleInputs* in = inputs();
+    const float throttle = std::clamp(finiteOr0(in->vertical()), -1.f, 1.f);
+    const float turn = std::clamp(finiteOr0(in->horizontal()), -1.f, 1.f);
+    handBrake = handBrakeHeld_;
+    // Held back while rolling forward brakes; only near standstill does it reverse (and the
+    // other way round for throttle while rolling back).
+    if (throttle > 0) {
+      if (kmh < -2)
+        brake = throttle * brakeForce;
+      else if (engineOn && kmh < maxSpeedKmh)
+        engineForce = throttle * maxEngineForce;
+    } else if (throttle < 0) {
+      if (kmh > 2)
+        brake = -throttle * brakeForce;
+      else if (engineOn && kmh > -maxReverseKmh)
+        engineForce = throttle * reverseForce;
+    } else {
+      brake = idleBrakeForce;
+    }
+    const float t = clamp01(std::fabs(kmh) / std::max(1.f, maxSpeedKmh));
+    steerTarget = turn * (maxSteerDegrees + (highSpeedSteerDegrees - maxSteerDegrees) * t);
+  } else {
+    handBrake = true;
+    brake = idleBrakeForce;
+  }
+  if (dt > 0) {
+    const float stepMax = steerSpeed * dt;
+    steer_ += std::clamp(steerTarget - steer_, -stepMax, stepMax);
+  } else {
+    steer_ = steerTarget;
+  }
+  v->setEngineForce(engineForce);
+  v->setBrake(brake);
+  v->setHandBrake(handBrake ? handBrakeForce : 0.f);
+  v->setSteering(steer_);
+  if (dt > 0)
+    if (auto* rb = gameObject().getComponent<Rigidbody>(); rb && !rb->isKinematic())
+      helperForces(*v, *rb, dt);
+}
+
+void VehicleController::helperForces(RaycastVehicle& v, Rigidbody& rb, float dt) {
+  const Transform& t = transform();
+  const Vec3 up = t.up(), fwd = t.forward();
+  const float speed = std::fabs(v.speed());
+  const int wheelsDown = v.groundedWheels();
+  if (wheelsDown == 0) {
+    // Airborne: fall a little faster than a stone, so jumps off ramps do not float.
+    if (aerodynamics.extraGravity)
+      rb.addForce(Physics::gravity() * (rb.mass() * aerodynamics.heaviness));
+    return;
+  }
+  // Pressed onto the road harder the faster it goes, most when it sits flat.
+  const float flat = clamp01(up.y);
+  const float downAccel =
+      turnStabilisation.downForce +
+      aerodynamics.verticalDownForce *
+          std::max(static_cast<float>(aerodynamics.minDownForceValue), speed) *
+          (aerodynamics.downForceAngleFactor + (1 - aerodynamics.downForceAngleFactor) * flat) *
+          0.25f;
+  rb.addForce(up * (-downAccel * rb.mass()));
+  // Turning help and straightening: nudge the yaw rate towards what the steering asks, and damp
+  // the roll the tyres' side grip puts in.
+  Vec3 w = rb.angularVelocity();
+  const float yaw = dot(w, up);
+  const float wantYaw = v.speed() * std::tan(steer_ * 3.14159265f / 180.f) / 2.6f;
+  float newYaw = yaw;
+  if (std::fabs(steer_) > 0.5f)
+    newYaw += (wantYaw - yaw) * clamp01(turnStabilisation.helpToTurn * dt * 5);
+  else
+    newYaw -= yaw * clamp01(turnStabilisation.helpToStraightenOut * dt * 25);
+  w += up * (newYaw - yaw);
+  if (!v.upright) {
+    const float roll = dot(w, fwd);
+    w -= fwd * (roll * clamp01((1 - turnStabilisation.tyreSlipFactor) * dt * 25));
+  }
+  if (!(w == rb.angularVelocity())) rb.setAngularVelocity(w);
+}
+
+void VehicleController::lateUpdate() {
+  auto* v = gameObject().getComponent<RaycastVehicle>();
+  if (!v) return;
+  const int n = std::min(v->wheelCount(), static_cast<int>(wheelVisuals.size()));
+  for (int i = 0; i < n; ++i) {
+    Transform* w = wheelVisuals[i].get();
+    if (!w || !v->wheel(i).position.isFinite()) continue;
+    w->setPosition(v->wheel(i).position);
+    w->setRotation(v->wheel(i).rotation);
+  }
+  updateSounds(*v);
+}
+
+void VehicleController::updateSounds(const RaycastVehicle& v) {
+  enginePitch_ = std::min(3.f, 0.8f + sounds.engineSoundSpeed * std::fabs(v.speed()) / 50.f);
+  if (AudioSource* s = engineSound.get()) {
+    const bool run = engineOn && playerInside && !disabled;
+    if (run && !s->isPlaying()) {
+      s->loop = true;
+      s->play();
+    } else if (!run && s->isPlaying()) {
+      s->stop();
+    }
+  }
+  if (AudioSource* s = skidSound.get()) {
+    float slip = 0;
+    for (int i = 0; i < v.wheelCount(); ++i)
+      slip = std::max({slip, v.wheel(i).slip, clamp01((std::fabs(v.wheel(i).sideSpeed) - 2) / 8)});
+    s->volume = clamp01(slip * skiddingSound.volume);
+    if (slip > 0.1f && !s->isPlaying()) {
+      s->loop = true;
+      s->play();
+    } else if (slip <= 0.1f && s->isPlaying()) {
+      s->stop();
+    }
+  }
+}
+
+void VehicleController::onCollisionEnter(Collision& c) {
+  AudioSource* s = collisionSound.get();
+  const float hit = c.relativeVelocity.length();
+  if (!s || !collisionClip || !(hit > 1.5f)) return;
+  s->playOneShot(collisionClip, sounds.collisionSoundVolume * clamp01(hit / 10));
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // player-inside and disabled flags, its cameras and the camera switch, the hand brake, engine and
 // skid sounds, skid marks. The owner of the scene's vehicles hands it this frame's inputs through
 // VehicleInputs; what leaving the vehicle means for the game is wired to onExited.
+#include <memory>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -12,8 +13,14 @@
 
 namespace engine {
 
+class AudioClip;
+class AudioSource;
 class GameObject;
+class RaycastVehicle;
+class Rigidbody;
+class Transform;
 class VehicleInputs;
+struct Collision;
 
 class VehicleController : public Behaviour {
  public:
@@ -109,6 +116,32 @@ class VehicleController : public Behaviour {
   Sounds sounds;
   SkiddingSound skiddingSound;
 
+  // Driving, on the RaycastVehicle and Rigidbody of the same object.
+  float maxEngineForce = 6000;  // newtons at full throttle
+  float reverseForce = 3000;
+  float brakeForce = 4000;
+  float handBrakeForce = 6000;
+  float idleBrakeForce = 300;  // engine braking with the throttle released
+  float maxSpeedKmh = 160;
+  float maxReverseKmh = 30;
+  float maxSteerDegrees = 30;       // standing still
+  float highSpeedSteerDegrees = 8;  // at maxSpeedKmh
+  float steerSpeed = 150;           // degrees per second the wheels turn towards the input
+  bool engineOn = false;            // the start key toggles it; entering starts it
+
+  // Visuals, one per wheel of the RaycastVehicle, in its order; spun and steered from its poses.
+  std::vector<Ref<Transform>> wheelVisuals;
+  // Sounds: the engine loops while running, pitched by speed; hits and skids on their sources.
+  Ref<AudioSource> engineSound;
+  Ref<AudioSource> collisionSound;
+  std::shared_ptr<AudioClip> collisionClip;
+  Ref<AudioSource> skidSound;
+
+  // The pitch the engine sound runs at for this speed.
+  float enginePitch() const { return enginePitch_; }
+  // Throttle, steering and hand brake come from the inputs now.
+  bool driving() const;
+
   // After the vehicle's own part of Exit: the game puts the player back on foot.
   Event<VehicleController&> onExited;
 
@@ -126,8 +159,20 @@ class VehicleController : public Behaviour {
   // With the player inside and camera switching allowed: the next camera, back to 0 after the last.
   void MobileCameraSwitch();
 
+  void update() override;
+  void fixedUpdate() override;
+  void lateUpdate() override;
+  void onCollisionEnter(Collision& c) override;
+
  private:
   void showOnlyCamera(int index);
+  // Engine, brakes and steering for this step; no driver means hand brake on and no throttle.
+  void applyControls(float dt);
+  void helperForces(RaycastVehicle& v, Rigidbody& rb, float dt);
+  void updateSounds(const RaycastVehicle& v);
+  float steer_ = 0;
+  bool handBrakeHeld_ = false;
+  float enginePitch_ = 1;
   Ref<Component> inputsOwner_;
   VehicleInputs* inputs_ = nullptr;
 };

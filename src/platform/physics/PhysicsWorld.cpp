@@ -48,6 +48,11 @@ PhysicsWorld::Impl::Impl(Engine& e)
 }
 
 PhysicsWorld::Impl::~Impl() {
+  for (auto& v : vehicles) {
+    if (!v || !v->v) continue;
+    v->v->world_ = nullptr;
+    v->v->proxy_ = -1;
+  }
   for (auto& p : colliders) {
     if (!p) continue;
     if (p->added) removeProxy(*p->object);
@@ -118,6 +123,7 @@ void PhysicsWorld::physicsStep(float dt) {
   w.syncAll(true, this);
   w.settleKinematics();
   w.curr.clear();
+  w.stepVehicles(dt);
   w.world.stepSimulation(dt, 0);
   for (int id : w.movedStatics) {
     ColliderProxy& p = *w.colliders[id];
@@ -125,6 +131,7 @@ void PhysicsWorld::physicsStep(float dt) {
   }
   w.movedStatics.clear();
   w.writeBack();
+  w.readVehicles();
   w.gatherContacts();
   w.diffPairs();
   w.deliverEvents();
@@ -140,6 +147,8 @@ void PhysicsWorld::componentDestroyed(Component& c) {
     if (col->world_ == this && col->proxy_ >= 0) removeCollider(*col);
   } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
     if (rb->world_ == this && rb->proxy_ >= 0) removeBody(*rb);
+  } else if (auto* v = dynamic_cast<RaycastVehicle*>(&c)) {
+    if (v->world_ == this && v->proxy_ >= 0) removeVehicle(*v);
   }
 }
 

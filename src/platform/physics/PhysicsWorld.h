@@ -9,6 +9,7 @@ namespace engine {
 
 class Collider;
 class Rigidbody;
+class RaycastVehicle;
 
 // The engine's physics service: owns the simulation, steps it once per fixed step, syncs
 // colliders with their transforms and reports trigger and collision events.
@@ -56,6 +57,7 @@ class PhysicsWorld final : public EngineSystem {
  private:
   friend class Collider;
   friend class Rigidbody;
+  friend class RaycastVehicle;
   void addCollider(Collider& c);
   // Without `notify` (the collider is being freed) no exits are sent.
   void removeCollider(Collider& c, bool notify = true);
@@ -67,6 +69,10 @@ class PhysicsWorld final : public EngineSystem {
   bool bodySleeping(const Rigidbody& rb) const;
   void wakeBody(Rigidbody& rb);
   Rigidbody* attachedBody(const Collider& c) const;
+  // Vehicles step their wheels before the bodies move and read their wheels back after.
+  void addVehicle(RaycastVehicle& v);
+  void removeVehicle(RaycastVehicle& v);
+  Rigidbody* vehicleBody(const RaycastVehicle& v) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -18,6 +18,7 @@
 #include "platform/physics/Geometry.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RaycastVehicle.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 
@@ -384,6 +385,26 @@ struct PhysicsWorld::Impl {
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
                            const btDispatcherInfo& info);
 
+  // A vehicle's wheels on the chassis of its object's body. The wheel rays go through the query
+  // shapes, so they see what queries see and skip the vehicle's own colliders.
+  struct WheelRaycaster final : btVehicleRaycaster {
+    Impl* w = nullptr;
+    int body = -1;
+    LayerMask mask = 0;
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override;
+  };
+
+  struct VehicleProxy {
+    RaycastVehicle* v = nullptr;
+    int livePos = -1;
+    int body = -1;         // the body proxy the chassis stands on
+    uint32_t bodyGen = 0;  // and its generation then
+    uint32_t wheels = 0;   // the wheel set it was built with
+    WheelRaycaster ray;
+    std::unique_ptr<btRaycastVehicle> chassis;
+  };
+
   explicit Impl(Engine& e);
   ~Impl();
 
@@ -409,6 +430,8 @@ struct PhysicsWorld::Impl {
   std::vector<PairEvent> events;
   std::vector<RemovalExit> removals;
   std::vector<std::pair<const btDbvtNode*, float>> rayStack;
+  std::vector<std::unique_ptr<VehicleProxy>> vehicles;
+  std::vector<int> freeVehicles, liveVehicles;
   float stepDt = Time::kFixedDeltaTime;
   uint32_t stepNo = 0;
 
@@ -594,6 +617,17 @@ struct PhysicsWorld::Impl {
 
   bool cast(Vec3 origin, Vec3 direction, float radius, RaycastHit* out, float maxDistance,
             LayerMask mask);
+  // A solid hit along from..to, skipping the colliders of body `ignoreBody`; no triggers.
+  bool wheelRay(Vec3 from, Vec3 to, LayerMask mask, int ignoreBody, Vec3& point, Vec3& normal,
+                float& fraction);
+
+  // ------------------------------------------------------------ vehicles
+
+  // The body a vehicle drives, when it takes part as a dynamic body with a shape.
+  BodyProxy* vehicleChassis(const VehicleProxy& vp, int& bid) const;
+  void buildVehicle(VehicleProxy& vp, int bid);
+  void stepVehicles(float dt);
+  void readVehicles();
 
   static bool overlaps(const QueryShape& q, Vec3 c, float r);
 

@@ -123,6 +123,8 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
   float radius = 0;
   float best = 0;
   LayerMask mask = 0;
+  int ignoreBody = -1;      // wheel rays: the vehicle's own colliders
+  bool solidsOnly = false;  // wheel rays: no triggers
   int hit = -1;
   int tri = -1;
   Vec3 normal{}, point{};
@@ -130,6 +132,7 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
   void test(int id) {
     const ColliderProxy& p = *w->colliders[id];
     if (!p.q.valid || !(Physics::layerBit(p.collider->gameObject().layer) & mask)) return;
+    if ((ignoreBody >= 0 && p.body == ignoreBody) || (solidsOnly && p.trigger)) return;
     const QueryShape& q = p.q;
     // Start near the shape: keeps far rays precise and skips shapes beyond the best hit.
     const float t0 = std::max(0.f, dot(q.pos - o, d) - q.bound - radius - 1.f);
@@ -289,6 +292,33 @@ int PhysicsWorld::Impl::overlap(Vec3 center, float radius, std::vector<Collider*
   const btVector3 pad(radius, radius, radius);
   broadphase.aabbTest(bt(center) - pad, bt(center) + pad, cb);
   return static_cast<int>(out.size());
+}
+
+bool PhysicsWorld::Impl::wheelRay(Vec3 from, Vec3 to, LayerMask mask, int ignoreBody, Vec3& point,
+                                  Vec3& normal, float& fraction) {
+  const Vec3 d = to - from;
+  const float len = d.length();
+  if (!from.isFinite() || !(len > 0) || !std::isfinite(len) || liveColliders.empty()) return false;
+  CastCallback cb;
+  cb.w = this;
+  cb.o = from;
+  cb.d = d / len;
+  cb.best = len;
+  cb.mask = mask;
+  cb.ignoreBody = ignoreBody;
+  cb.solidsOnly = true;
+  for (int i = 0; i < 3; ++i) {
+    const float di = comp(cb.d, i);
+    cb.m_rayDirectionInverse[i] = di == 0 ? BT_LARGE_FLOAT : 1.f / di;
+    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
+  }
+  cb.m_lambda_max = len;
+  traverse(cb);
+  if (cb.hit < 0) return false;
+  point = cb.point;
+  normal = cb.normal;
+  fraction = cb.best / len;
+  return true;
 }
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance,
