@@ -75,6 +75,28 @@ std::shared_ptr<engine::AudioClip> explosion() {
   });
 }
 
+std::shared_ptr<engine::AudioClip> engineHum() {
+  // A whole number of cycles of each partial in the loop, so it joins without a click.
+  return cached("EngineHum", 0.5f, [](float t) {
+    const float firing = tone(t, 40) * 0.5f + tone(t, 80) * 0.3f + tone(t, 120) * 0.15f;
+    return firing * (0.8f + 0.2f * tone(t, 8)) * 0.35f;
+  });
+}
+
+std::shared_ptr<engine::AudioClip> tyreSkid() {
+  return cached("TyreSkid", 0.5f, [](float t) {
+    uint32_t n = static_cast<uint32_t>(t * kRate / 2);
+    return (noise(n) * 0.5f + tone(t, 900) * 0.15f) * 0.3f;
+  });
+}
+
+std::shared_ptr<engine::AudioClip> crash() {
+  return cached("Crash", 0.5f, [](float t) {
+    uint32_t n = static_cast<uint32_t>(t * kRate / 3);
+    return (noise(n) * 0.7f + tone(t, 90) * 0.3f) * envelope(t, 0.003f, 0.12f) * 0.8f;
+  });
+}
+
 std::shared_ptr<engine::AudioClip> coin() {
   return cached("Coin", 0.3f, [](float t) {
     float hz = t < 0.08f ? 988 : 1319;

@@ -12,6 +12,9 @@ std::shared_ptr<engine::AudioClip> coin();
 std::shared_ptr<engine::AudioClip> levelComplete();
 std::shared_ptr<engine::AudioClip> levelFail();
 std::shared_ptr<engine::AudioClip> deathCry(int variant);
+std::shared_ptr<engine::AudioClip> engineHum();  // loops
+std::shared_ptr<engine::AudioClip> tyreSkid();   // loops
+std::shared_ptr<engine::AudioClip> crash();
 std::shared_ptr<engine::AudioClip> menuMusic();
 std::shared_ptr<engine::AudioClip> gameplayMusic();
 }  // namespace content::sounds

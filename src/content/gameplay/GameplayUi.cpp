@@ -104,6 +104,7 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   ui.radarCanvas = &radarCanvas;
   GameObject& radarObj = b.object("Radar", &radarCanvas);
   auto& radar = radarObj.addComponent<engine::Radar>();
+  radar.rect.y = 126;  // below the pause button and the level number
   radar.canvas = &radarCanvas;
   radar.kinds = {{"Building", {0.55f, 0.58f, 0.62f, 1}, 4, false, true},
                  {"Traffic", {1, 0.85f, 0.2f, 1}, 5},
@@ -123,9 +124,9 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
       pc->Transform();
     };
   };
-  keyButton(b, pcCtl, "ToCar", {20, 90, 110, 56}, "CAR", '2', toForm(2));
-  keyButton(b, pcCtl, "ToDino", {140, 90, 110, 56}, "DINO", '3', toForm(3));
-  keyButton(b, pcCtl, "ToBike", {260, 90, 110, 56}, "BIKE", '4', toForm(4));
+  keyButton(b, pcCtl, "ToCar", {20, 128, 110, 56}, "CAR", '2', toForm(2));
+  keyButton(b, pcCtl, "ToDino", {140, 128, 110, 56}, "DINO", '3', toForm(3));
+  keyButton(b, pcCtl, "ToBike", {260, 128, 110, 56}, "BIKE", '4', toForm(4));
 
   GameObject& carCtl = b.object("CarControls", &canvas);
   carCtl.setActive(false);
@@ -158,12 +159,12 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   GameObject& ownCtl = b.object("PlayerCarControls", &carCtl);
   ownCtl.setActive(false);
   ui.ownVehicleControls = &ownCtl;
-  ui.carToRobot = &keyButton(b, ownCtl, "CarToRobot", {20, 90, 150, 56}, "ROBOT", '1', [pc] {
+  ui.carToRobot = &keyButton(b, ownCtl, "CarToRobot", {20, 128, 150, 56}, "ROBOT", '1', [pc] {
                      if (!pc) return;
                      pc->CheckControler(1);
                      pc->Transform();
                    }).gameObject();
-  ui.bikeToRobot = &keyButton(b, ownCtl, "BikeToRobot", {20, 90, 150, 56}, "ROBOT", '1', [pc] {
+  ui.bikeToRobot = &keyButton(b, ownCtl, "BikeToRobot", {20, 128, 150, 56}, "ROBOT", '1', [pc] {
                       if (pc) pc->TransformbiketoRobo();
                     }).gameObject();
   ui.bikeToRobot->setActive(false);
@@ -187,7 +188,7 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   ui.dinoControls = &dinoCtl;
   footControls(b, dinoCtl);
   // The dinosaur's way back sets the form itself: its sequence leaves the form as it is.
-  keyButton(b, dinoCtl, "DinoToRobot", {20, 90, 150, 56}, "ROBOT", '1', [pc] {
+  keyButton(b, dinoCtl, "DinoToRobot", {20, 128, 150, 56}, "ROBOT", '1', [pc] {
     if (!pc) return;
     pc->CheckControler(1);
     pc->TransformRobo();
