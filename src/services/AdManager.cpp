@@ -1,5 +1,6 @@
 #include "services/AdManager.h"
 
+#include <exception>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -61,7 +62,15 @@ void AdManager::Applovin_Show_AppOpen_Ad() {
 }
 
 void AdManager::Applovin_Show_Rewarded_Ad(RewardCallback action) {
-  // No advert can be loaded yet, so the reward is never earned and the callback never runs.
-  (void)action;
+  // Until the advert service is wired in, a rewarded request pays out at once, so what it
+  // unlocks can be played. A failing reward is logged; the caller carries on.
   noService("Applovin_Show_Rewarded_Ad");
+  if (!action) return;
+  try {
+    action();
+  } catch (const std::exception& e) {
+    engine::log::error(std::string("Applovin_Show_Rewarded_Ad reward failed: ") + e.what());
+  } catch (...) {
+    engine::log::error("Applovin_Show_Rewarded_Ad reward failed.");
+  }
 }

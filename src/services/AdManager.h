@@ -1,6 +1,6 @@
 #pragma once
 // The one door through which game code asks for adverts. Until the advert service is wired in,
-// every request only writes an info line, and a rewarded request never earns its reward.
+// every request only writes an info line, and a rewarded request pays out at once.
 #include <functional>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // Owns the scene's drivable vehicles: turns the player's input into the five values the current
 // vehicle's controller reads, lets the player on foot get into and out of a vehicle that stands
 // near, switches vehicles, pauses by easing the time scale and reloads the scene on a key.
+// While active it eases the time scale back to 1 every frame unless its own `pause` is set, so a
+// scene that pauses through the time scale deactivates this controller for as long as it pauses.
 #include <string>
 #include <vector>
 
@@ -56,6 +58,7 @@ class VehicleSceneController : public engine::Behaviour, public engine::VehicleI
   bool playerIsNull = false;
 
   void start() override;  // runs Onstart
+  void onEnable() override;
   void update() override;
   bool callMethod(std::string_view name) override;
 
@@ -72,6 +75,10 @@ class VehicleSceneController : public engine::Behaviour, public engine::VehicleI
   // The vehicle controller of entry `index`, or null.
   engine::VehicleController* controllerAt(int index) const;
 
+  // The player's distance to the nearest door of entry `index`; infinite when that vehicle has
+  // no controller, no doors or is not in the scene (a vehicle left behind is hidden).
+  float nearestDoorDistance(int index) const;
+
   // VehicleInputs.
   Scheme scheme() const override;
   Keys vehicleKeys() const override;
@@ -80,4 +87,16 @@ class VehicleSceneController : public engine::Behaviour, public engine::VehicleI
   float mouseX() const override { return mouseXInput; }
   float mouseY() const override { return mouseYInput; }
   float scroll() const override { return mouseScrollWheelInput; }
+
+ private:
+  void disableVehicles();
+  void readInputs();
+  void reloadPauseAndTimeScale();
+  void enterAndExit();
+  void findNearestDoor();
+  void exitVehicle(int index);
+  void enterVehicle(int index);
+  void afterInteraction();
+  void startWaitToInteract();
+  void showEnterAndExit(bool on);
 };

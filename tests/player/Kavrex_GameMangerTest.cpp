@@ -279,9 +279,9 @@ TEST_F(GameMangerAdvertTest, HooksForwardToTheFacade) {
        {"Applovin_Show_Banner_Ad", "Applovin_Show_MREC_Ad", "Applovin_Hide_MREC_Ad",
         "Applovin_Show_AppOpen_Ad", "Applovin_Show_Rewarded_Ad"})
     EXPECT_EQ(logs.count(request), 1) << request;
+  // Until the advert service is wired in, the façade pays a rewarded request out at once.
+  EXPECT_TRUE(rewarded);
   seconds(1);
-  // No advert can be watched yet, so no reward is ever earned.
-  EXPECT_FALSE(rewarded);
   EXPECT_FALSE(logs.contains(LogLevel::Error, ""));
 }
 

@@ -15,11 +15,18 @@ class Light : public Behaviour {
  public:
   Light() = default;
   Light(const Light& o)
-      : Behaviour(o), color(o.color), intensity(o.intensity), ambientColor(o.ambientColor) {}
+      : Behaviour(o),
+        color(o.color),
+        intensity(o.intensity),
+        ambientColor(o.ambientColor),
+        reflectionIntensity(o.reflectionIntensity) {}
 
   Color color = {1, 0.96f, 0.88f, 1};
   float intensity = 1;
   Color ambientColor = {0.38f, 0.40f, 0.46f, 1};
+  // How strongly surfaces mirror the sky. Kept for scenes that state it; the renderer draws no
+  // reflections yet.
+  float reflectionIntensity = 1;
 
   static Light* main(const Engine& engine);
 
