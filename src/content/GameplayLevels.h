@@ -113,6 +113,9 @@ inline constexpr float kSoldierSpreadStep = -0.1f;
 inline constexpr float kSoldierDamageStep = 0.15f;
 inline constexpr float kSoldierBulletSpeed = 60;
 
+// Where the public cars are picked up: on the square's corners, clear of the starts.
+inline constexpr engine::Vec3 kPublicCarSpots[] = {{19, 0, 19}, {-19, 0, -19}, {-19, 0, 19}};
+
 // Robots in the shop; each has its own paint and its own dinosaur record.
 inline constexpr int kRobotCount = 4;
 

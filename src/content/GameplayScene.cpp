@@ -2,6 +2,9 @@
 // traffic, ten levels with their soldiers, the effects, the sound manager and the user interface.
 #include "content/GameplayScene.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "content/GameplayLevels.h"
 #include "content/MouseFire.h"
 #include "content/SceneBuilder.h"
@@ -74,6 +77,10 @@ void buildGameplay(engine::Engine& e) {
   ui.radar->getComponent<engine::Radar>()->track(player.playerComponent.player.get(),
                                                  player.playerComponent.playerCamera.get());
   player.gameEssentials.scoreData = {kScoreEnemy, kScoreBuilding, kScoreTraffic};
+  // Driving by touch buttons instead of the keyboard's axes.
+  const char* touch = std::getenv("SHIFTBOT_TOUCH");
+  buildVehicleScene(b, player, ui, {ui.pause, ui.objective, ui.complete, ui.fail, ui.loading},
+                    touch && std::string_view(touch) == "1");
   buildEffects(b, player);
   buildHealth(b, player, ui, rig);
 

@@ -46,9 +46,12 @@ bool SoldierGun::seesTarget() const {
     return false;
   RaycastHit hit;
   if (!Physics::raycast(from, d / dist, hit, dist + 0.5f, sightMask)) return true;
-  // The first thing on the line must be the target or part of it.
+  // The first thing on the line must be the target, part of it, or the body it rides on (a
+  // marker on whichever form the player is in).
   for (const Transform* h = hit.transform(); h; h = h->parent())
     if (h == t) return true;
+  for (const Transform* a = t->parent(); a; a = a->parent())
+    if (a == hit.transform()) return true;
   return hit.distance >= dist;
 }
 

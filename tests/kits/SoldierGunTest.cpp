@@ -116,6 +116,19 @@ TEST_F(SoldierGunTest, SeesOnlyInRangeInsideTheConeWithAClearLine) {
   }
 }
 
+// The player's marker rides on whichever body the player is in: seeing that body is seeing
+// the marker, but a wall the marker happens to sit beside is not.
+TEST_F(SoldierGunTest, AMarkerOnABodyIsSeenThroughThatBody) {
+  GameObject& marker = eng.createObject("Marker", &target.transform());
+  gun.target = &marker.transform();
+  eng.frame(1.f / 60);
+  EXPECT_TRUE(gun.seesTarget());
+  GameObject& w = wall({0, 0, 5});
+  eng.frame(1.f / 60);
+  EXPECT_FALSE(gun.seesTarget());
+  eng.destroy(w);
+}
+
 TEST_F(SoldierGunTest, FiresAtTheCadenceAndEveryBulletHurtsAndComesBack) {
   run(0.4f);
   EXPECT_EQ(gun.shotsFired, 0);  // still taking aim

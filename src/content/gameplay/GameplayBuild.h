@@ -22,6 +22,7 @@ class Toolkit_GameplayManager;
 namespace engine {
 class Animator;
 class BoxCollider;
+class VehicleController;
 class MeshRenderer;
 class Rigidbody;
 enum class PrimitiveType;
@@ -79,6 +80,19 @@ engine::GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p);
 // The dinosaur's body, which walks with the robot's capsule, and the robot's own car and bike.
 void buildDino(SceneBuilder& b, Kavrex_GameManger& p, engine::Animator& robo);
 void buildPlayerVehicles(SceneBuilder& b, Kavrex_GameManger& p);
+
+// A drivable car or bike, hidden until it is driven, with its cameras, sounds and skid marks.
+struct Vehicle {
+  engine::GameObject* root;
+  engine::VehicleController* controller;
+};
+Vehicle buildCar(SceneBuilder& b, const std::string& name, engine::Color paint);
+Vehicle buildBike(SceneBuilder& b, const std::string& name, engine::Color paint);
+// The public cars with their pick-up points, and the vehicle scene that drives all vehicles;
+// `stoppingPanels` are the panels that stop the game, which stop the driving too.
+void buildVehicleScene(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui,
+                       const std::vector<engine::Ref<engine::GameObject>>& stoppingPanels,
+                       bool touch);
 void buildEffects(SceneBuilder& b, Kavrex_GameManger& p);
 void buildSound(SceneBuilder& b);
 // `soldiers` holds one soldier template a level.

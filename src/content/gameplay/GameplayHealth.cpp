@@ -94,7 +94,9 @@ void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, GameObject& soldier)
   Ref<Kavrex_PoolManager> poolRef(pool);
 
   auto& gun = soldier.addComponent<engine::SoldierGun>();
-  gun.target = p.playerComponent.player;
+  // The marker on whichever body the player is in, so soldiers fire at the car, the bike or the
+  // dinosaur as they do at the robot.
+  gun.target = &p.target->transform();
   gun.range = kSoldierRange;
   gun.viewAngle = kSoldierViewAngle;
   gun.fireInterval = kSoldierFireInterval;

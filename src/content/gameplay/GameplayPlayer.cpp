@@ -218,36 +218,4 @@ void buildDino(SceneBuilder& b, Kavrex_GameManger& p, engine::Animator& robo) {
   p.dinoComponent.dinoCamera = p.playerComponent.playerCamera;
 }
 
-void buildPlayerVehicles(SceneBuilder& b, Kavrex_GameManger& p) {
-  using engine::PrimitiveType;
-  // The robot's own car and bike wait hidden until their forms come. They stand outside the
-  // rig, which is put away while the robot drives.
-  GameObject& car = b.hidden("PlayerCar");
-  model(car, PrimitiveType::Box, {0.15f, 0.15f, 0.2f, 1}, {2, 0.9f, 4.4f}, {0, 0.7f, 0});
-  model(car, PrimitiveType::Box, {0.2f, 0.5f, 0.95f, 1}, {1.8f, 0.6f, 2}, {0, 1.4f, -0.3f});
-  p.carComponent.playerCar = &car.transform();
-  auto& cw = p.weaponEssentials.carWeaponEssentials;
-  cw.range = kVehicleRange;
-  for (int i = 0; i < 2; ++i) {
-    // The car's ray runs backwards along its muzzle, so the muzzles face the rear.
-    GameObject& m = b.object("Muzzle" + std::to_string(i), &car, {i ? 0.6f : -0.6f, 1.2f, 1.8f},
-                             {0, 180, 0});
-    cw.spawnPosition.push_back(&m.transform());
-  }
-  p.carComponent.carCamera = &b.hidden("CarCamera", &car, {0, 3.5f, -9});
-
-  GameObject& bike = b.hidden("PlayerBike");
-  model(bike, PrimitiveType::Box, {0.15f, 0.15f, 0.2f, 1}, {0.5f, 0.8f, 2.2f}, {0, 0.8f, 0});
-  model(bike, PrimitiveType::Cylinder, {0.1f, 0.1f, 0.1f, 1}, {0.7f, 0.1f, 0.7f}, {0, 0.35f, 0.8f});
-  model(bike, PrimitiveType::Cylinder, {0.1f, 0.1f, 0.1f, 1}, {0.7f, 0.1f, 0.7f}, {0, 0.35f, -0.8f});
-  p.bikeComponent.bike = &bike.transform();
-  auto& bw = p.weaponEssentials.bikeWeaponEssentials;
-  bw.rayTransform = &b.object("RayPos", &bike, {0, 1.2f, 0.8f}).transform();
-  for (int i = 0; i < 2; ++i)
-    bw.spawnPosition.push_back(
-        &b.object("Muzzle" + std::to_string(i), &bike, {i ? 0.4f : -0.4f, 1, 0.9f}).transform());
-  p.bikeComponent.bikeCamera = &b.hidden("BikeCamera", &bike, {0, 3, -7});
-
-}
-
 }  // namespace content::gameplay

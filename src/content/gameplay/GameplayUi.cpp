@@ -5,6 +5,7 @@
 
 #include "content/ButtonKey.h"
 #include "content/FootControls.h"
+#include "content/HoldButtonsAxis.h"
 #include "content/MoveStick.h"
 #include "content/ObjectivePreview.h"
 #include "content/SceneBuilder.h"
@@ -150,9 +151,18 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   ui.steerRight = driveButton("SteerRight", {180, 560, 120, 110}, ">");
   ui.throttle = driveButton("Throttle", {920, 540, 140, 130}, "GAS");
   ui.brake = driveButton("Brake", {760, 580, 130, 90}, "BRAKE");
-  ui.cameraButton = &b.button("Camera", carCtl, {1180, 90, 84, 56}, "CAM");
+  auto& steer = carCtl.addComponent<HoldButtonsAxis>();
+  steer.negative = ui.steerLeft;
+  steer.positive = ui.steerRight;
+  steer.axis = "Horizontal";
+  GameObject& pedals = b.object("Pedals", &carCtl);
+  auto& pedal = pedals.addComponent<HoldButtonsAxis>();
+  pedal.negative = ui.brake;
+  pedal.positive = ui.throttle;
+  pedal.axis = "Vertical";
+  ui.cameraButton = &b.button("Camera", carCtl, {1180, 316, 84, 56}, "CAM");
   GameObject& enterExit = b.object("EnterExit", &carCtl);
-  ui.enterExitButton = &b.button("Button", enterExit, {1060, 90, 110, 56}, "OUT");
+  ui.enterExitButton = &b.button("Button", enterExit, {1060, 316, 110, 56}, "OUT");
 
   // The own car's and bike's way back to the robot.
   // Both panels sit in the driving controls, so leaving a vehicle hides them with it.

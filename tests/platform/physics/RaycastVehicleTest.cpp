@@ -188,7 +188,8 @@ TEST_F(VehicleTest, DisabledVehicleNoLongerDrives) {
   EXPECT_LT(std::fabs(v.transform().position().z), 0.5f);
 }
 
-TEST_F(VehicleTest, SameInputsGiveTheSamePose) {
+// Two engines one after the other, none from the fixture: each run starts from nothing.
+TEST(VehicleRepeatTest, SameInputsGiveTheSamePose) {
   auto run = [](Vec3& pos, Quat& rot) {
     Engine e;
     GameObject& f = e.createObject("Floor");
