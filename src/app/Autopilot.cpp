@@ -8,6 +8,7 @@
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/HitBox.h"
 #include "kits/OrbitCamera.h"
+#include "kits/VehicleController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -15,6 +16,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "player/Kavrex_GameManger.h"
+#include "vehicles/VehicleSceneController.h"
 #include "world/Health.h"
 #include "world/Kavrex_BuldingConfig.h"
 #include "world/Kavrex_TrafficConfig.h"
@@ -374,7 +376,12 @@ void Autopilot::aimAndFire(engine::Engine& e) {
       key = engine::key::A;
       break;
     case Controler::dino:
+      // The dinosaur walks with the robot's capsule and fires where it faces.
       origin = p.raytransform.get();
+      if (GameObject* cam = p.playerComponent.playerCamera.get())
+        view = cam->getComponent<engine::OrbitCamera>();
+      if (view && !view->isActiveAndEnabled()) view = nullptr;
+      body = p.playerComponent.player.get();
       key = engine::key::A;
       break;
     case Controler::car: {
@@ -389,7 +396,18 @@ void Autopilot::aimAndFire(engine::Engine& e) {
     default:
       break;
   }
-  if (!origin) {
+  // In a vehicle (its own form or a public car): the one being driven.
+  Transform* driven = nullptr;
+  if (GameObject* sceneObj = p.carControler.get())
+    if (auto* vsc = sceneObj->getComponent<VehicleSceneController>())
+      if (engine::VehicleController* vc = vsc->vehicleCode.get();
+          vc && vc->playerInside && vc->gameObject().activeInHierarchy())
+        driven = &vc->transform();
+  if (driven) {
+    view = nullptr;
+    key = engine::key::V;
+  }
+  if (!origin && !driven) {
     releaseFire(e);
     releaseMove(e);
     return;
@@ -397,7 +415,26 @@ void Autopilot::aimAndFire(engine::Engine& e) {
 
   const long long frame = e.time().frameCount;
   if (frame >= nextScanFrame_) scanTargets(e);
-  const Vec3 from = origin->position();
+  if (driven) {
+    // The guns fire where the vehicle heads: the car's ray runs back along its muzzle.
+    const bool ownCar = p.Controler == Controler::car && origin &&
+                        p.carComponent.playerCar.get() == driven;
+    const bool ownBike = p.Controler == Controler::bike && origin &&
+                         p.bikeComponent.bike.get() == driven;
+    Vec3 aimFrom = driven->position() + Vec3{0, 1.2f, 0};
+    Vec3 aimDir = driven->forward();
+    if (ownCar) {
+      aimFrom = origin->position();
+      aimDir = -origin->forward();
+    } else if (ownBike) {
+      aimFrom = origin->position();
+      aimDir = origin->forward();
+    }
+    drive(e, *driven, aimFrom, aimDir, range, frame);
+  } else if (!origin) {
+    return;
+  }
+  const Vec3 from = origin ? origin->position() : driven->position();
   const unsigned mask = p.weaponEssentials.aimColliderLayerMask;
   if (view) {
     // Stay on the current target while it can be hit; else pick the nearest clear one.
@@ -427,10 +464,22 @@ void Autopilot::aimAndFire(engine::Engine& e) {
         releaseMove(e);
       return;
     }
-    releaseMove(e);
     walkGoal_ = nullptr;
     // Move the mouse so that the middle of the view, where the gun points, comes onto it.
     turnView(e, *view, aimPoint(targets_[current_]) - view->transform().position());
+    if (p.Controler == Controler::dino && body) {
+      // The dinosaur fires where it faces, and faces where it walks: step toward the target
+      // until it is square on.
+      Vec3 to = aimPoint(targets_[current_]) - from;
+      to.y = 0;
+      const float off = std::abs(wrapDegrees(headingOf(to) - headingOf(origin->forward())));
+      const bool step = off > 6 || to.length() > range * 0.8f;
+      e.input().setAxis("Vertical", step ? (off > 30 ? 0.3f : 0.6f) : 0.f);
+      e.input().setAxis("Horizontal", 0);
+      walking_ = step;
+    } else {
+      releaseMove(e);
+    }
   }
   if (heldKey_ != key) {
     releaseFire(e);

@@ -147,8 +147,8 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   auto driveButton = [&](const char* name, engine::Rect r, const char* label) {
     return holdButton(b, carCtl, name, r, label, -1).getComponent<engine::TouchHoldButton>();
   };
-  ui.steerLeft = driveButton("SteerLeft", {40, 560, 120, 110}, "<");
-  ui.steerRight = driveButton("SteerRight", {180, 560, 120, 110}, ">");
+  ui.steerLeft = driveButton("SteerLeft", {40, 470, 120, 110}, "<");
+  ui.steerRight = driveButton("SteerRight", {180, 470, 120, 110}, ">");
   ui.throttle = driveButton("Throttle", {920, 540, 140, 130}, "GAS");
   ui.brake = driveButton("Brake", {760, 580, 130, 90}, "BRAKE");
   auto& steer = carCtl.addComponent<HoldButtonsAxis>();
