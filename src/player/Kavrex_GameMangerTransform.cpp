@@ -391,9 +391,22 @@ void Kavrex_GameManger::vehicleLeft(engine::VehicleController& v) {
   show(PublicCarControls, false);
   if (GameObject* blast = BLASTCAR.get()) {
     blast->transform().setPosition(v.transform().position());
+    // Off first, so a blast still showing from the last exit plays again.
+    blast->setActive(false);
     blast->setActive(true);
   }
   radarTo(playerComponent.player.get(), playerComponent.playerCamera.get());
+  // On foot again: the camera follows the robot, not the vehicle that was put away, and a robot
+  // that left its own car or bike is the robot again, so its guns are the robot's.
+  follow(playerComponent.player.get());
+  const bool ownForm = (Controler == ::Controler::car || Controler == ::Controler::bike) &&
+                       (&v.transform() == carComponent.playerCar.get() ||
+                        &v.transform() == bikeComponent.bike.get());
+  if (ownForm) {
+    Controler = ::Controler::player;
+    aim = true;
+    setCameraDepth(kRobotDepth);
+  }
 }
 
 void Kavrex_GameManger::driverGotIn() {

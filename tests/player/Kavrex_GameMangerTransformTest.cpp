@@ -435,6 +435,49 @@ TEST_F(FormChangeTest, LeavingAVehicleLeavesTheBlastWhereItStood) {
   EXPECT_EQ(r.radar->camera.get(), r.playerCam);
 }
 
+// Back on foot from any vehicle the camera follows the robot again; from its own car or bike the
+// robot is the robot again (its guns, its stance, its camera), while from a public car the form
+// it had stays. A second exit plays the blast again.
+TEST_F(FormChangeTest, LeavingAVehicleGivesTheRobotBackItsCameraAndItsForm) {
+  struct Case {
+    const char* name;
+    Controler form;
+    bool publicCar;
+    Controler after;
+  } cases[] = {
+      {"own car", Controler::car, false, Controler::player},
+      {"own bike", Controler::bike, false, Controler::player},
+      {"public car from the robot", Controler::player, true, Controler::player},
+      {"public car taken as the dinosaur", Controler::dino, true, Controler::dino},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormRig r;
+    struct Enables : engine::Behaviour {
+      int* count = nullptr;
+      void onEnable() override { ++*count; }
+    };
+    int blasts = 0;
+    r.blast->addComponent<Enables>().count = &blasts;
+    r.gm->Controler = c.form;
+    r.gm->aim = false;
+    GameObject* left = c.publicCar ? r.pub3 : (c.form == Controler::bike ? r.bike : r.car);
+    r.target->transform().setParent(&left->transform());
+    r.orbit->cameraOffset.z = -20;
+    r.gm->vehicleLeft(r.controller(left));
+    r.gm->vehicleLeft(r.controller(left));
+    EXPECT_EQ(blasts, 2);
+    EXPECT_EQ(r.target->transform().parent(), &r.robot->transform());
+    EXPECT_EQ(r.gm->Controler, c.after);
+    if (!c.publicCar) {
+      EXPECT_TRUE(r.gm->aim);
+      EXPECT_EQ(r.orbit->cameraOffset.z, -6);
+    } else {
+      EXPECT_EQ(r.orbit->cameraOffset.z, -20);
+    }
+  }
+}
+
 // The first change of each kind in the tutorial runs a lesson that turns the player back.
 TEST_F(FormChangeTest, TutorialLessonsTurnThePlayerBackAndTickTheirStep) {
   struct Case {
