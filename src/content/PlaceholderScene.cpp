@@ -29,19 +29,24 @@ void buildPlaceholder(engine::Engine& e, const std::string& name, const std::str
 
 void buildMenuPlaceholder(engine::Engine& e) {
   buildPlaceholder(e, scenes::kMainMenu, "");
-  // Until the real menu: play the highest unlocked level of the first mode.
+  // Until the real menu: play the highest unlocked level of the mode last played (the first
+  // mode when none is stored).
   SceneBuilder b(e);
   engine::GameObject& canvas = b.object("Canvas");
   b.panel("Background", canvas, {0, 0, 1280, 720}, {0.05f, 0.08f, 0.14f, 1});
   b.text("Title", canvas, {340, 180, 600, 100}, "SHIFTBOT", 72);
-  int unlocked = ProgressStore::current().getInt(progresskeys::totalLevelUnlocked(ModeTable::name(0)), 1);
+  ProgressStore& stored = ProgressStore::current();
+  const int mode = ModeTable::find(stored.getInt(progresskeys::kMode)) ? stored.getInt(progresskeys::kMode) : 0;
+  const std::string modeName(ModeTable::name(mode));
+  int unlocked = stored.getInt(progresskeys::totalLevelUnlocked(modeName), 1);
   int level = std::clamp(unlocked - 1, 0, ModeTable::kLevelsPerMode - 1);
+  b.text("Mode", canvas, {340, 260, 600, 40}, modeName, 28);
   b.text("Level", canvas, {340, 300, 600, 50}, "Level " + std::to_string(level + 1), 32);
-  b.button("Play", canvas, {490, 400, 300, 80}, "PLAY", [&e, level] {
+  b.button("Play", canvas, {490, 400, 300, 80}, "PLAY", [&e, mode, modeName, level] {
     ProgressStore& store = ProgressStore::current();
     ProgressStore::Batch batch(store);
-    store.setInt(progresskeys::kMode, 0);
-    store.setInt(progresskeys::selectedLevel(ModeTable::name(0)), level);
+    store.setInt(progresskeys::kMode, mode);
+    store.setInt(progresskeys::selectedLevel(modeName), level);
     e.loadSceneAsync(scenes::kGameplay);
   });
 }

@@ -95,6 +95,25 @@ TEST(GameplayRun, MenuStandInPlaysTheHighestUnlockedLevel) {
   auto r = runShiftbot({"--headless", "--scene", "Toolkit_MainMenu", "--script", script, "--store",
                         store, "--seed", "1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
+
+  // Back from a vehicle mode, Play goes on in that mode.
+  for (auto kv : {std::pair{"Mode", "1"}, std::pair{"TotalLevelUnlockedCarMode", "2"}}) {
+    auto s = runShiftbot({"progress", "set", kv.first, "int", kv.second, "--store", store});
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+  }
+  std::string car = dir.write("car.txt",
+                              "frames 1\n"
+                              "expect text Canvas/Mode CarMode\n"
+                              "expect text Canvas/Level \"Level 2\"\n"
+                              "click Canvas/Play\n"
+                              "seconds 1\n"
+                              "expect store Mode 1\n"
+                              "expect store SelectedLevelCarMode 1\n"
+                              "expect text Canvas/ObjectivePanel/Objective "
+                              "\"Clear the road: 600 points.\"\n");
+  r = runShiftbot({"--headless", "--scene", "Toolkit_MainMenu", "--script", car, "--store", store,
+                   "--seed", "1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 }  // namespace

@@ -209,7 +209,8 @@ void buildDino(SceneBuilder& b, Kavrex_GameManger& p, engine::Animator& robo) {
   DinoController dc{footController("Dino"), engine::Avatar::create("Dino")};
   // One record a robot, so every robot bought in the shop turns into a dinosaur.
   for (int i = 0; i < kRobotCount; ++i) p.dinoComponent.dinoControllers.push_back(dc);
-  p.raytransform = &b.object("RayPos", &dino, {0, 2.5f, 1.5f}).transform();
+  // Low enough that the dinosaur's line of fire meets soldiers, not the air over their heads.
+  p.raytransform = &b.object("RayPos", &dino, {0, 1.3f, 1.5f}).transform();
   DinoWeaponEssentials dw;
   for (int i = 0; i < 2; ++i)
     dw.spawnPosition.push_back(

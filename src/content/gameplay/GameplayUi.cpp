@@ -19,6 +19,7 @@
 #include "player/Kavrex_GameManger.h"
 #include "progress/ProgressStore.h"
 #include "progress/Progression.h"
+#include "vehicles/VehicleSceneController.h"
 
 namespace content::gameplay {
 
@@ -183,6 +184,12 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   GameObject& publicCtl = b.object("PublicCarControls", &carCtl);
   publicCtl.setActive(false);
   ui.publicVehicleControls = &publicCtl;
+  // Getting out by touch under either scheme; the keyboard's T asks the same.
+  b.button("GetOut", publicCtl, {20, 128, 150, 56}, "GET OUT", [pc] {
+    GameObject* scene = pc ? pc->carControler.get() : nullptr;
+    if (auto* vsc = scene ? scene->getComponent<VehicleSceneController>() : nullptr)
+      vsc->Mobile_EnterAndExitVehicle();
+  });
 
   // Standing by a public car: take it?
   GameObject& popUp = b.panel("PublicCarPopUp", canvas, {440, 560, 400, 130});
