@@ -70,7 +70,8 @@ void dumpTree(std::ostream& out, const engine::Transform& t, int depth) {
 
 bool parseKeyCode(const std::string& word, int& code) {
   long long v;
-  if (parseInt(word, v)) {
+  // A single digit is that digit's key, not a control code.
+  if (word.size() != 1 && parseInt(word, v)) {
     if (v < 0 || v >= engine::key::kCount) return false;
     code = static_cast<int>(v);
     return true;

@@ -69,9 +69,14 @@ void Input::beginFrame() {
 
 const char* Input::keyName(int code) {
   static char letters[26][2];
+  static char digits[10][2];
   if (code >= 'a' && code <= 'z') {
     letters[code - 'a'][0] = static_cast<char>(std::toupper(code));
     return letters[code - 'a'];
+  }
+  if (code >= '0' && code <= '9') {
+    digits[code - '0'][0] = static_cast<char>(code);
+    return digits[code - '0'];
   }
   switch (code) {
     case key::Space: return "Space";
@@ -89,7 +94,7 @@ const char* Input::keyName(int code) {
 }
 
 int Input::keyCode(std::string_view name) {
-  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
     return std::tolower(static_cast<unsigned char>(name[0]));
   static constexpr int kNamed[] = {key::Space,     key::Escape,     key::Return,    key::Tab,
                                    key::UpArrow,   key::DownArrow,  key::LeftArrow, key::RightArrow,

@@ -79,7 +79,7 @@ TEST(InputScriptedTest, TouchMoveCountsOnThePad) {
 }
 
 TEST(InputTest, KeyNamesAndCodesRoundTrip) {
-  for (int code : {int('a'), int('t'), int('z'), engine::key::Space, engine::key::Escape,
+  for (int code : {int('a'), int('t'), int('z'), int('0'), int('4'), engine::key::Space, engine::key::Escape,
                    engine::key::LeftShift, engine::key::UpArrow}) {
     EXPECT_EQ(Input::keyCode(Input::keyName(code)), code) << Input::keyName(code);
   }
