@@ -324,6 +324,10 @@ void Autopilot::drive(engine::Engine& e, Transform& body, Vec3 aimFrom, Vec3 aim
   if (frame < reverseUntil_) {
     throttle = -1;
     steer = reverseSteer_;
+  } else if (dist < kMinDriveRange) {
+    // Too close for the guns to bear (the muzzles may be past it): back off straight.
+    throttle = -1;
+    steer = 0;
   } else if (std::abs(angle) > 110 && dist < 25) {
     // Close behind: back round toward it rather than drive a wide circle.
     throttle = -0.8f;

@@ -49,6 +49,8 @@ class Autopilot {
   static constexpr long long kProgressFrames = 60;
   static constexpr float kMinProgress = 1;
   static constexpr long long kSidestepFrames = 75;
+  // Nearer than this a vehicle's guns cannot bear on a target: it backs off first.
+  static constexpr float kMinDriveRange = 8;
 
  private:
   struct Target {
