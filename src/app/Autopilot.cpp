@@ -319,11 +319,18 @@ void Autopilot::drive(engine::Engine& e, Transform& body, Vec3 aimFrom, Vec3 aim
   aimDir.y = 0;
   const float dist = to.length();
   const float angle = wrapDegrees(headingOf(to) - headingOf(aimDir));
+  // Whether the guns, as the vehicle heads now, would meet the target.
+  engine::RaycastHit hit;
+  const unsigned mask = Kavrex_GameManger::instance->weaponEssentials.aimColliderLayerMask;
+  const bool onTarget = engine::Physics::raycast(aimFrom, aimDir.normalized(), hit, range, mask) &&
+                        hit.gameObject() == targets_[current_].object.get();
   float throttle = 1;
   float steer = std::clamp(angle / 25.f, -1.f, 1.f);
   if (frame < reverseUntil_) {
-    throttle = -1;
+    throttle = reverseThrottle_;
     steer = reverseSteer_;
+  } else if (onTarget) {
+    throttle = dist > 20 ? 0.3f : 0;  // on it: ease off and let the guns work
   } else if (dist < kMinDriveRange) {
     // Too close for the guns to bear (the muzzles may be past it): back off straight.
     throttle = -1;
@@ -332,15 +339,16 @@ void Autopilot::drive(engine::Engine& e, Transform& body, Vec3 aimFrom, Vec3 aim
     // Close behind: back round toward it rather than drive a wide circle.
     throttle = -0.8f;
     steer = angle > 0 ? -1.f : 1.f;
-  } else if (dist < range * 0.8f && std::abs(angle) < 8) {
-    throttle = dist > 20 ? 0.3f : 0;  // on it: ease off and let the guns work
-  } else if (std::abs(angle) > 45) {
-    throttle = 0.5f;
+  } else if (std::abs(angle) > 45 || dist < 20) {
+    // A vehicle turns only while it rolls: creep round onto it.
+    throttle = 0.4f;
   }
-  // Stuck against something: back out, turning the other way, for a while.
+  // Stuck against something: go the other way, turning the other way, for a while; stuck on
+  // the way out too, the other way again.
   if (frame - progressFrame_ >= kProgressFrames) {
-    if (frame >= reverseUntil_ && throttle != 0 && engine::distance(at, progressFrom_) < kMinProgress) {
+    if (throttle != 0 && engine::distance(at, progressFrom_) < kMinProgress) {
       reverseUntil_ = frame + kSidestepFrames + 15;
+      reverseThrottle_ = throttle > 0 ? -1.f : 1.f;
       reverseSteer_ = steer >= 0 ? -1.f : 1.f;
     }
     progressFrame_ = frame;

@@ -102,7 +102,8 @@ class Autopilot {
   engine::Vec3 progressFrom_;
   long long sidestepUntil_ = 0;
   bool sidestepRight_ = false;
-  long long reverseUntil_ = 0;  // backing out of a corner
+  long long reverseUntil_ = 0;  // getting out of a corner
+  float reverseThrottle_ = -1;
   float reverseSteer_ = 0;
 
   // The player's health in this scene; once seen, its loss on foot means the robot died.
