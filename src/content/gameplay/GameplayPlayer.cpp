@@ -23,6 +23,7 @@
 #include "player/Kavrex_GameManger.h"
 #include "world/Kavrex_Detection.h"
 #include "world/Kavrex_Enabler.h"
+#include "world/Kavrex_ObjectDisabler.h"
 
 namespace content::gameplay {
 
@@ -189,6 +190,9 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   p.bikeComponent.transformPArticle = buildTransformBurst(forms).object;
   p.TransformParticle = buildTransformFlash(forms).object;
   p.BLASTCAR = buildVehicleBlast(forms).object;
+  // The flash and the blast put themselves away once played, so the next one plays afresh.
+  p.TransformParticle->addComponent<Kavrex_ObjectDisabler>().timer = 2.5f;
+  p.BLASTCAR->addComponent<Kavrex_ObjectDisabler>().timer = 3;
 
   buildDino(b, p, anim);
   buildPlayerVehicles(b, p);

@@ -24,6 +24,7 @@
 #include "vehicles/ExampleSceneFree.h"
 #include "vehicles/VehicleSceneController.h"
 #include "world/Kavrex_OnTrigger.h"
+#include "world/Kavrex_Spinner.h"
 
 namespace content::gameplay {
 
@@ -189,6 +190,12 @@ void buildVehicleScene(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui,
             {0, 0.03f, 0});
       model(look, engine::PrimitiveType::Cylinder, {1, 1, 1, 1}, {0.25f, 1.2f, 0.25f},
             {1.9f, 1.2f, 2.5f});
+      // A marker turning over the pad, seen from down the street.
+      GameObject& marker = b.object("Marker", &look, {0, 3.2f, 0});
+      model(marker, engine::PrimitiveType::Box, {0.3f, 1, 0.5f, 1}, {0.6f, 0.6f, 0.6f})
+          .transform()
+          .setLocalEulerAngles({45, 0, 45});
+      marker.addComponent<Kavrex_Spinner>().Y = 90;
     }
     auto& trigger = pad.addComponent<Kavrex_OnTrigger>();
     trigger.carid = carid;
