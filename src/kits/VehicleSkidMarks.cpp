@@ -15,9 +15,11 @@ void VehicleSkidMarks::start() {
   capacity = std::max(1, capacity);
   strips_.reserve(capacity);
   renderers_.reserve(capacity);
+  // Under one root object of their own: marks stay on the road, not on the car.
+  GameObject& root = engine().createObject(gameObject().name + " skid marks");
+  root_ = &root;
   for (int i = 0; i < capacity; ++i) {
-    // Root objects: marks stay on the road, not on the car.
-    GameObject& g = engine().createObject(gameObject().name + " skid mark");
+    GameObject& g = engine().createObject("Mark", &root.transform());
     g.layer = 2;  // queries and wheel rays pass through them
     renderers_.push_back(&g.addComponent<MeshRenderer>(PrimitiveType::Box));
     g.setActive(false);
@@ -27,8 +29,7 @@ void VehicleSkidMarks::start() {
 }
 
 void VehicleSkidMarks::onDestroy() {
-  for (auto& s : strips_)
-    if (GameObject* g = s.get()) engine().destroy(*g);
+  if (GameObject* g = root_.get()) engine().destroy(*g);
 }
 
 int VehicleSkidMarks::visibleCount() const {

@@ -30,6 +30,7 @@ class VehicleSkidMarks : public Behaviour {
   GameObject* strip(int i) const;
 
  private:
+  Ref<GameObject> root_;
   struct Trail {
     bool on = false;
     Vec3 last{};
