@@ -178,6 +178,7 @@ void VehicleController::lateUpdate() {
 void VehicleController::updateSounds(const RaycastVehicle& v) {
   enginePitch_ = std::min(3.f, 0.8f + sounds.engineSoundSpeed * std::fabs(v.speed()) / 50.f);
   if (AudioSource* s = engineSound.get()) {
+    s->pitch = enginePitch_;
     const bool run = engineOn && playerInside && !disabled;
     if (run && !s->isPlaying()) {
       s->loop = true;

@@ -26,6 +26,7 @@ struct AudioVoice {
   long long startFrame = 0;
   double startTime = 0;  // unscaled seconds
   int64_t cursor = 0;    // samples a mixer has already taken (AudioSystem::mix)
+  double phase = 0;      // where in the clip a looping voice is, in samples, at its pitch
 };
 
 class AudioBackend {

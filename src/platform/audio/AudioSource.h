@@ -18,6 +18,7 @@ class AudioSource : public Behaviour {
         volume(o.volume),
         loop(o.loop),
         playOnAwake(o.playOnAwake),
+        pitch(o.pitch),
         mute(o.mute),
         ignoreListenerVolume(o.ignoreListenerVolume) {}
 
@@ -26,6 +27,9 @@ class AudioSource : public Behaviour {
   bool loop = false;
   // Plays `clip` each time the source becomes active and enabled.
   bool playOnAwake = true;
+  // Playback rate of a looping clip (an engine's note rising with speed), read as it mixes;
+  // clips that do not loop play at their own rate, so they last their length.
+  float pitch = 1;
   bool mute = false;
   // For interface sounds that must be heard on a paused, muted screen.
   bool ignoreListenerVolume = false;

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/AudioSource.h"
 
@@ -96,13 +97,27 @@ void AudioSystem::mix(std::span<float> out) {
     const float vol = currentVolume(v);
     const AudioSource* src = v.source.get();
     const bool loop = !v.oneShot && src && src->loop;
-    if (size > 0 && vol > 0) {
+    if (size > 0 && loop) {
+      // Read between samples at the source's pitch; the clip wraps, so the phase stays in
+      // range. At pitch 1 this reads every sample in turn.
+      const float pitch = src->pitch;
+      const double rate =
+          std::isfinite(pitch) ? std::clamp(static_cast<double>(pitch), 1.0 / 16, 16.0) : 1.0;
+      double at = v.phase;
       for (int64_t i = 0; i < n; ++i) {
-        int64_t at = v.cursor + i;
-        if (at >= size) {
-          if (!loop) break;
-          at %= size;
-        }
+        const auto k = static_cast<int64_t>(at);
+        const float f = static_cast<float>(at - static_cast<double>(k));
+        const float a = s[static_cast<size_t>(k)];
+        // On a sample exactly (pitch 1), that sample alone: a broken neighbour stays out.
+        const float value = f == 0 ? a : a + (s[static_cast<size_t>((k + 1) % size)] - a) * f;
+        if (vol > 0) out[static_cast<size_t>(i)] += value * vol;
+        at = std::fmod(at + rate, static_cast<double>(size));
+      }
+      v.phase = at;
+    } else if (size > 0 && vol > 0) {
+      for (int64_t i = 0; i < n; ++i) {
+        const int64_t at = v.cursor + i;
+        if (at >= size) break;
         out[static_cast<size_t>(i)] += s[static_cast<size_t>(at)] * vol;
       }
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -285,6 +287,33 @@ TEST_F(AudioTest, MixerPullsSamplesAtTheCurrentVolume) {
   s.playOneShot(AudioClip::fromSamples("Blip", {0.25f, 0.25f}));
   audio().mix(out);
   EXPECT_EQ(out, (std::vector<float>{0.125f, 0.125f, 0, 0}));  // 0.25 x the source's 0.5
+}
+
+// A looping clip plays at its source's pitch, read between samples, and goes on from where it
+// was when the pitch changes; a clip that does not loop ignores it and lasts its length.
+TEST_F(AudioTest, ALoopPlaysAtItsPitch) {
+  AudioSource& s = source();
+  s.clip = AudioClip::fromSamples("Ramp", {0, 1, 2, 3});
+  s.loop = true;
+  s.pitch = 2;
+  s.play();
+  std::vector<float> out(4, 9.f);
+  audio().mix(out);
+  EXPECT_EQ(out, (std::vector<float>{0, 2, 0, 2}));
+  s.pitch = 0.5f;
+  audio().mix(out);
+  EXPECT_EQ(out, (std::vector<float>{0, 0.5f, 1, 1.5f}));
+  s.pitch = 1;
+  audio().mix(out);
+  EXPECT_EQ(out, (std::vector<float>{2, 3, 0, 1}));
+  s.pitch = std::numeric_limits<float>::quiet_NaN();  // a broken pitch plays at 1
+  audio().mix(out);
+  EXPECT_EQ(out, (std::vector<float>{2, 3, 0, 1}));
+  s.loop = false;
+  s.pitch = 2;
+  s.play();
+  audio().mix(out);
+  EXPECT_EQ(out, (std::vector<float>{0, 1, 2, 3}));
 }
 
 TEST_F(AudioTest, LongRunsKeepRecentRecordsAndWholeRunCounts) {
