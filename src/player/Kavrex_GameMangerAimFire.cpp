@@ -6,6 +6,7 @@
 
 #include "combat/Kavrex_SimplePool.h"
 #include "kits/Damageable.h"
+#include "kits/FootGunTarget.h"
 #include "kits/HitBox.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
@@ -155,7 +156,12 @@ void Kavrex_GameManger::Shoot(const RaycastHit& h) {
   if (!pw.enemy) {
     moveMarker(h.point);
     // Against a soldier the first shot only arms the next one.
-    if (obj && !damageDestructible(*obj) && hasHitBox) pw.enemy = true;
+    if (obj && !damageDestructible(*obj)) {
+      if (hasHitBox)
+        pw.enemy = true;
+      else if (auto* target = obj->getComponent<engine::FootGunTarget>())
+        target->takeFootShot(kGunDamage);
+    }
   } else if (hasHitBox) {
     const Vec3 at = obj->transform().position();
     moveMarker(at);

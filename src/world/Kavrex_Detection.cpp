@@ -4,8 +4,10 @@
 #include "kits/HitBox.h"
 #include "platform/core/GameObject.h"
 #include "player/Kavrex_GameManger.h"
+#include "world/Demo.h"
 #include "world/Kavrex_BuldingConfig.h"
 #include "world/Kavrex_TrafficConfig.h"
+#include "world/Trelmo_EnemyHealth.h"
 
 using engine::GameObject;
 
@@ -53,4 +55,9 @@ void Kavrex_Detection::onTriggerEnter(engine::Collider& other) {
     t->destroy();
     return;
   }
+  if (auto* e = g.getComponent<Trelmo_EnemyHealth>()) {
+    e->TakeDamage(kEnemyDamage);
+    return;
+  }
+  if (auto* d = g.getComponent<Demo>()) d->DecHealth(kDummyDamage);
 }
