@@ -20,6 +20,7 @@
 #include "world/Health.h"
 #include "world/Kavrex_BuldingConfig.h"
 #include "world/Kavrex_TrafficConfig.h"
+#include "world/Trelmo_EnemyHealth.h"
 
 namespace app {
 namespace {
@@ -100,6 +101,10 @@ void Autopilot::scanTargets(engine::Engine& e) {
       [&](Kavrex_BuldingConfig& b) { add(b.gameObject()); });
   e.forEachObjectOfType<Kavrex_TrafficConfig>(
       [&](Kavrex_TrafficConfig& t) { add(t.gameObject()); });
+  e.forEachObjectOfType<Trelmo_EnemyHealth>([&](Trelmo_EnemyHealth& c) {
+    add(c.gameObject());
+    targets_.back().chaser = &c;
+  });
   // Keep following what was being shot at, so a scan does not reset the give-up clock.
   for (size_t i = 0; i < targets_.size(); ++i)
     if (currentObject_ && targets_[i].object == currentObject_) current_ = static_cast<int>(i);
@@ -112,6 +117,7 @@ bool Autopilot::shootable(const Target& t, long long frame) const {
   if (!g || !g->activeInHierarchy()) return false;
   if (t.collider && !t.collider->isActiveAndEnabled()) return false;
   if (t.hitBox && (!t.hitBox->health || t.hitBox->health->isDead())) return false;
+  if (t.chaser && t.chaser->isDead) return false;
   for (const GivenUp& u : givenUp_)
     if (u.object == t.object && u.untilFrame > frame) return false;
   return true;

@@ -13,6 +13,7 @@
 #include "platform/core/Object.h"
 
 class Health;
+class Trelmo_EnemyHealth;
 class Toolkit_GameplayManager;
 
 namespace engine {
@@ -57,6 +58,7 @@ class Autopilot {
     engine::Ref<engine::GameObject> object;
     engine::Ref<engine::Collider> collider;  // when it has one: shootable while it is on
     engine::Ref<engine::HitBox> hitBox;      // a soldier's: shootable while he lives
+    engine::Ref<Trelmo_EnemyHealth> chaser;  // a chasing enemy's: shootable while it lives
     engine::Vec3 localCenter;                // where to aim, in the object's space
     bool blocked = false;                    // no clear shot at the last look
   };

@@ -89,7 +89,8 @@ void buildGameplay(engine::Engine& e) {
   buildSoldierGun(b, player, soldier);
   // The scene is built for the mode it is entered in; each mode has its own ten levels.
   const LevelTable& levels = levelsForMode(ProgressStore::current().getInt(progresskeys::kMode));
-  buildLevels(b, gm, levels, levelSoldiers(b, soldier, levels.size()));
+  buildLevels(b, gm, levels, levelSoldiers(b, soldier, levels.size()),
+              chaserTemplates(b, templates));
   gm.level = &b.object("LevelRoot");
 
   GameObject& win = b.hidden("LevelWinCutscene");

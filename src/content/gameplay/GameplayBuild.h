@@ -8,6 +8,7 @@
 
 #include "content/GameplayLevels.h"
 #include "content/SceneBuilder.h"
+#include "content/gameplay/GameplayEnemies.h"
 #include "platform/core/Color.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -97,7 +98,7 @@ void buildEffects(SceneBuilder& b, Kavrex_GameManger& p);
 void buildSound(SceneBuilder& b);
 // `soldiers` holds one soldier template a level.
 void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, const LevelTable& levels,
-                 const std::vector<engine::GameObject*>& soldiers);
+                 const std::vector<engine::GameObject*>& soldiers, const Chasers& chasers);
 // The player's health with its HUD bar, damage effects, wrecks and death cameras, and the
 // soldiers' guns with the bullet list they fire from.
 void buildHealth(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui, engine::GameObject& rig);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "content/ChaserSpawner.h"
 #include "content/GameplayLevels.h"
 #include "content/SceneBuilder.h"
 #include "content/TimedCutscene.h"
@@ -16,7 +17,7 @@ using engine::Ref;
 using engine::Vec3;
 
 void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, const LevelTable& levels,
-                 const std::vector<GameObject*>& soldiers) {
+                 const std::vector<GameObject*>& soldiers, const Chasers& chasers) {
   GameObject& levelRoot = b.object("Levels");
   GameObject& starts = b.object("PlayerSpawnPoints");
   GameObject& intros = b.object("LevelCutscenes");
@@ -39,6 +40,12 @@ void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, const LevelTable&
           b.object("Spawn" + std::to_string(s), &level, at, {0, t.playerHeading + 180, 0});
       lm.Spawnpoints.push_back(&sp.transform());
     }
+    // The chasing enemies run in from the same spawn points, more of them level by level.
+    auto& spawner = level.addComponent<ChaserSpawner>();
+    spawner.chasers = chasers;
+    spawner.spawnPoints = lm.Spawnpoints;
+    spawner.level = static_cast<int>(i) + 1;
+    spawner.count = t.chasers;
     gm.gameplayManager_Levels.push_back(&level);
     GameObject& start = b.object("Start" + n, &starts, t.playerStart, {0, t.playerHeading, 0});
     gm.gameplayManager_PlayerSpawnPoints.push_back(&start.transform());
