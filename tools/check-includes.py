@@ -45,7 +45,9 @@ THIRD_PARTY = [
     (re.compile(r"^sqlite3\.h$"), "drivers"),
     (re.compile(r"^(GL|KHR)/"), "render"),
     (re.compile(r"^(btBullet|BulletCollision/|BulletDynamics/|LinearMath/|bullet/)"), "physics"),
-    (re.compile(r"^(Recast|Detour|DetourCrowd|DetourTileCache|recastnavigation/)"), "nav"),
+    # Recast*, Detour* (crowd and tile cache included), the debug-draw helpers, or any of them
+    # through their folder.
+    (re.compile(r"^(Recast|Detour|DebugDraw\.h$|recastnavigation/)"), "nav"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

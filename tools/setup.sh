@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config python3
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libbullet-dev
+  libbullet-dev librecast-dev
   libsdl2-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri
 )
 [ -n "${SHIFTBOT_EXTRA_PACKAGES:-}" ] && read -r -a extra <<<"$SHIFTBOT_EXTRA_PACKAGES" && packages+=("${extra[@]}")

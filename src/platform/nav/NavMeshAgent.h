@@ -4,13 +4,20 @@
 // destination over the ground, so a scene without navigation still moves.
 //
 // The agent moves its transform in the fixed step; it stays on the ground the mesh was baked
-// from. Disabling it stops it where it stands; warp() puts it somewhere at once.
+// from. Disabling it stops it where it stands (it leaves the crowd); warp() puts it somewhere at
+// once. Moving its transform from outside puts it there too, keeping its destination.
+//
+// With a mesh, a destination set again each frame costs no path search each frame: while it
+// stays within the world's repathDistance of the one last planned for, the agent follows it
+// along its corridor; beyond that a new path is asked for, a few agents a step (NavWorld).
 #include <cstdint>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 
 namespace engine {
+
+class NavWorld;
 
 class NavMeshAgent : public Behaviour {
  public:
@@ -22,19 +29,27 @@ class NavMeshAgent : public Behaviour {
   float height = 2;
   bool updateRotation = true;    // turn the object to face where it goes
 
-  // Asks for a path there; false when the destination cannot be reached at all (then the agent
-  // keeps its old path, or stands).
+  // Asks for a path there; false when the destination cannot be reached at all: not finite, or
+  // (with a mesh) off it (then the agent keeps its old path, or stands). A destination on the
+  // mesh that no path reaches takes the agent as near as the mesh goes.
   bool setDestination(Vec3 target);
   Vec3 destination() const { return destination_; }
   bool hasPath() const { return hasPath_; }
   // Along the path from where it stands to the destination; 0 without a destination.
-  float remainingDistance() const { return remaining_; }
+  float remainingDistance() const;
   Vec3 velocity() const { return velocity_; }
+  // Walking in the navigation world's crowd (else it walks straight).
+  bool isOnNavMesh() const;
   // Stops without losing the destination; resume by setting isStopped false.
   bool isStopped = false;
   // Puts the agent at `position` at once (snapped to the mesh when there is one), with no path.
+  // False, and it stays, for a position that is not finite or off the mesh.
   bool warp(Vec3 position);
   void resetPath();
+
+  NavMeshAgent() = default;
+  NavMeshAgent(const NavMeshAgent& o);
+  ~NavMeshAgent() override;
 
   void onEnable() override;
   void onDisable() override;
@@ -46,7 +61,8 @@ class NavMeshAgent : public Behaviour {
   Vec3 velocity_{};
   float remaining_ = 0;
   bool hasPath_ = false;
-  int32_t slot_ = -1;  // in the navigation world's crowd, while enabled
+  NavWorld* nav_ = nullptr;  // while enabled
+  int32_t slot_ = -1;        // its record there
 };
 
 }  // namespace engine

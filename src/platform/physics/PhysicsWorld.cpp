@@ -348,6 +348,27 @@ void PhysicsWorld::wakeBody(Rigidbody& rb) {
   }
 }
 
+void PhysicsWorld::staticSolids(std::vector<Collider*>& out) {
+  Impl& w = *impl_;
+  w.flush(this);
+  out.clear();
+  for (int id : w.liveColliders) {
+    const ColliderProxy& p = *w.colliders[id];
+    if (p.inWorld && p.kind == Kind::Static && !p.trigger) out.push_back(p.collider);
+  }
+}
+
+void PhysicsWorld::watchStaticChanges(bool on) {
+  impl_->watchStatics = on;
+  if (!on) impl_->staticChanges.clear();
+}
+
+void PhysicsWorld::takeStaticChanges(std::vector<StaticChange>& out) {
+  auto& changes = impl_->staticChanges;
+  out.insert(out.end(), changes.begin(), changes.end());
+  changes.clear();
+}
+
 Rigidbody* PhysicsWorld::attachedBody(const Collider& c) const {
   if (c.proxy_ < 0 || c.world_ != this) return nullptr;
   impl_->flush(const_cast<PhysicsWorld*>(this));

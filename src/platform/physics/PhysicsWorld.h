@@ -54,6 +54,19 @@ class PhysicsWorld final : public EngineSystem {
   // The world of the current engine, made on first use.
   static PhysicsWorld& current();
 
+  // Static solid colliders (no body, not triggers) taking part now, for baking level geometry.
+  void staticSolids(std::vector<Collider*>& out);
+  // Where a static solid collider came into physics or left it (enabled, disabled, destroyed,
+  // reshaped): its world box and its object's layer. Moving one does not count.
+  struct StaticChange {
+    Vec3 lo, hi;
+    int layer = 0;
+  };
+  // Changes are kept only while watched, so a world nobody navigates pays nothing.
+  void watchStaticChanges(bool on);
+  // Appends the changes since the last call to `out` and forgets them.
+  void takeStaticChanges(std::vector<StaticChange>& out);
+
  private:
   friend class Collider;
   friend class Rigidbody;

@@ -55,9 +55,17 @@ void PhysicsWorld::Impl::releaseParked() {
   }
 }
 
+void PhysicsWorld::Impl::noteStatic(const ColliderProxy& p) {
+  if (!watchStatics || p.kind != Kind::Static || p.trigger || !p.object) return;
+  const btBroadphaseProxy* h = p.object->getBroadphaseHandle();
+  if (!h) return;
+  staticChanges.push_back({vec(h->m_aabbMin), vec(h->m_aabbMax), p.layer});
+}
+
 void PhysicsWorld::Impl::detach(int id) {
   ColliderProxy& p = *colliders[id];
   if (p.inWorld) {
+    noteStatic(p);
     park(*p.object);
     p.inWorld = false;
   }
@@ -120,6 +128,7 @@ void PhysicsWorld::Impl::addOwnObject(int id, const btTransform& tr) {
   p.inWorld = true;
   if (p.kind == Kind::Static) {
     o.forceActivationState(ISLAND_SLEEPING);
+    noteStatic(p);
   } else {
     o.forceActivationState(ACTIVE_TAG);
     wakeKinematic(id);
@@ -134,6 +143,7 @@ void PhysicsWorld::Impl::buildCollider(int id, PhysicsWorld* self) {
   if (c.shapeType() == ColliderShape::Mesh && !meshOf(c)) return;  // empty: takes no part
   const int bid = findBody(c, self);
   p.trigger = c.isTrigger();
+  p.layer = c.gameObject().layer;
   p.body = bid;
   Vec3 pos{}, lossy{1, 1, 1};
   Quat rot{};

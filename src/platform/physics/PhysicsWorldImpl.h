@@ -218,6 +218,7 @@ struct ColliderProxy {
   float idle = 0;      // kinematic: seconds since its pose last changed
   uint32_t settled = 0;  // kinematic: the step whose sync gave it its velocity
   bool warned = false;
+  int layer = 0;  // its object's, when it was built
   int body = -1;
   int childIndex = -1;
   int livePos = -1;
@@ -432,6 +433,8 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<const btDbvtNode*, float>> rayStack;
   std::vector<std::unique_ptr<VehicleProxy>> vehicles;
   std::vector<int> freeVehicles, liveVehicles;
+  bool watchStatics = false;
+  std::vector<PhysicsWorld::StaticChange> staticChanges;
   float stepDt = Time::kFixedDeltaTime;
   uint32_t stepNo = 0;
 
@@ -513,6 +516,8 @@ struct PhysicsWorld::Impl {
   void releaseParked();
 
   void detach(int id);
+  // Notes a static solid's box coming or going, when someone watches.
+  void noteStatic(const ColliderProxy& p);
 
   void addOwnObject(int id, const btTransform& tr);
 

@@ -142,6 +142,8 @@ struct Renderer::Impl final : InterfacePainter {
   bool worldOf(const Transform& t, Mat4& world);
   void addMesh(const MeshRenderer& mr, const Mat4& world);
   void addParticles(const ParticleEmission& e, uint32_t seedId, const Mat4& world);
+  // The debug overlay's triangles, see-through and from both sides.
+  void addOverlay();
   bool visible(Vec3 centre, float radius) const;
   void drawMeshes(const Mat4& viewProj, const Camera& cam);
   void drawParticles(const Mat4& viewProj);

@@ -6,6 +6,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DebugOverlay.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RendererImpl.h"
@@ -184,6 +185,24 @@ void Renderer::Impl::addParticles(const ParticleEmission& e, uint32_t seedId, co
   }
 }
 
+void Renderer::Impl::addOverlay() {
+  const DebugOverlay* o = engine.findService<DebugOverlay>();
+  if (!o || !o->visible || o->triangles.size() < 3) return;
+  const auto byte = [](float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+  };
+  const uint8_t rgba[4] = {byte(o->color.r), byte(o->color.g), byte(o->color.b), byte(o->color.a)};
+  const auto base = static_cast<uint32_t>(sceneVerts.size());
+  const size_t n = o->triangles.size() / 3 * 3;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec3 p = o->triangles[i];
+    sceneVerts.push_back({p.x, p.y, p.z, 0, 1, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+  }
+  for (uint32_t i = 0; i < n; i += 3)
+    seeThroughIndices.insert(seeThroughIndices.end(), {base + i, base + i + 1, base + i + 2,
+                                                       base + i, base + i + 2, base + i + 1});
+}
+
 void Renderer::Impl::drawMeshes(const Mat4& viewProj, const Camera& cam) {
   if (solidIndices.empty() && seeThroughIndices.empty()) return;
   const size_t solid = solidIndices.size();
@@ -329,6 +348,7 @@ void Renderer::Impl::drawScene() {
     addMesh(static_cast<const MeshRenderer&>(b.proxy->owner()), b.world);
   for (const Blended& b : emitters)
     addParticles(b.emission, b.proxy->owner().instanceId(), b.world);
+  addOverlay();
   drawMeshes(viewProj, *cam);
   drawParticles(viewProj);
   counts.particles = particleCount;

@@ -1,0 +1,661 @@
+// The navigation service: the mesh's life, path queries, and the crowd's step.
+#include <DetourAlloc.h>
+#include <DetourCommon.h>
+#include <Recast.h>
+#include <RecastAlloc.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavWorldImpl.h"
+
+namespace engine {
+
+using nav_detail::AgentRecord;
+
+namespace {
+
+// Before physics, so agents that carry kinematic bodies are where the step sees them.
+constexpr int kNavStepOrder = -10;
+// Closer than this to its destination (or its stopping distance) an agent has arrived.
+constexpr float kArriveSlack = 0.05f;
+
+// Recast and Detour allocate through operator new, so allocation counters see them.
+void* dtNew(size_t size, dtAllocHint) {
+  return ::operator new(size);
+}
+void* rcNew(size_t size, rcAllocHint) {
+  return ::operator new(size);
+}
+void navDelete(void* p) {
+  ::operator delete(p);
+}
+bool routeAllocations() {
+  static const bool done = [] {
+    dtAllocSetCustom(dtNew, navDelete);
+    rcAllocSetCustom(rcNew, navDelete);
+    return true;
+  }();
+  return done;
+}
+
+const float* fp(const Vec3& v) {
+  return &v.x;
+}
+float* fp(Vec3& v) {
+  return &v.x;
+}
+Vec3 vec(const float* f) {
+  return {f[0], f[1], f[2]};
+}
+float flatDistance(Vec3 a, Vec3 b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+int nextPow2Log(int v) {
+  int bits = 0;
+  while ((1 << bits) < v) ++bits;
+  return bits;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Impl
+
+bool NavWorld::Impl::snap(Vec3 p, dtPolyRef& ref, Vec3& out) const {
+  ref = 0;
+  if (!query || !p.isFinite()) return false;
+  Vec3 at;
+  if (dtStatusFailed(query->findNearestPoly(fp(p), fp(kQueryExtents), &filter, &ref, fp(at))) ||
+      !ref)
+    return false;
+  if (std::fabs(at.x - p.x) > kQueryExtents.x || std::fabs(at.z - p.z) > kQueryExtents.z ||
+      std::fabs(at.y - p.y) > kQueryExtents.y) {
+    ref = 0;
+    return false;
+  }
+  out = at;
+  return true;
+}
+
+NavWorld::Impl::~Impl() {
+  destroyMesh();
+}
+
+void NavWorld::Impl::destroyMesh() {
+  releaseAgentsFromCrowd();
+  dtFreeCrowd(crowd);
+  crowd = nullptr;
+  dtFreeNavMeshQuery(query);
+  query = nullptr;
+  dtFreeNavMesh(mesh);
+  mesh = nullptr;
+  tileQueue.clear();
+  tileQueued.clear();
+  tilesX = tilesZ = 0;
+  ++version;
+}
+
+void NavWorld::Impl::releaseAgentsFromCrowd() {
+  for (AgentRecord& r : agents) {
+    if (r.crowd >= 0 && crowd) crowd->removeAgent(r.crowd);
+    r.crowd = -1;
+    r.hasPlan = false;
+    r.wantsPlan = false;
+    r.arrived = false;
+  }
+}
+
+void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
+  const NavMeshAgent& a = *r.agent;
+  const bool stopped = a.isStopped;
+  if (!force && r.speed == a.speed && r.accel == a.acceleration && r.radius == a.radius &&
+      r.height == a.height && r.stopped == stopped)
+    return;
+  r.speed = a.speed;
+  r.accel = a.acceleration;
+  r.radius = a.radius;
+  r.height = a.height;
+  r.stopped = stopped;
+  dtCrowdAgentParams p{};
+  p.radius = std::clamp(std::isfinite(a.radius) ? a.radius : 0.5f, 0.05f, 2.f);
+  p.height = std::isfinite(a.height) && a.height > 0 ? a.height : 2.f;
+  p.maxAcceleration = std::isfinite(a.acceleration) ? std::max(a.acceleration, 0.f) : 8.f;
+  p.maxSpeed = stopped || !std::isfinite(a.speed) ? 0.f : std::max(a.speed, 0.f);
+  p.collisionQueryRange = p.radius * 12;
+  p.pathOptimizationRange = p.radius * 30;
+  p.separationWeight = 2;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                  DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = 0;
+  if (force)
+    r.crowd = crowd->addAgent(fp(r.written), &p);
+  else
+    crowd->updateAgentParameters(r.crowd, &p);
+}
+
+bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
+  if (!crowd || r.crowd >= 0) return r.crowd >= 0;
+  Vec3 at = r.agent->transform().position();
+  if (!at.isFinite()) return false;
+  dtPolyRef ref = 0;
+  Vec3 snapped;
+  // Off the mesh it walks straight until it stands on it.
+  if (!snap(at, ref, snapped)) return false;
+  r.written = snapped;
+  updateAgentParams(r, true);
+  if (r.crowd < 0) {
+    if (!crowdFullWarned) {
+      crowdFullWarned = true;
+      log::warning("Navigation crowd is full; further agents walk straight.");
+    }
+    return false;
+  }
+  r.agent->transform().setPosition(snapped);
+  r.written = r.agent->transform().position();
+  r.hasPlan = false;
+  r.arrived = false;
+  r.wantsPlan = false;
+  // Back in the crowd with a destination: plan for it again.
+  if (r.agent->hasPath_ && snap(r.agent->destination_, r.targetRef, r.target)) r.wantsPlan = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- NavWorld
+
+NavWorld::NavWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+  routeAllocations();
+  impl_->filter.setIncludeFlags(1);
+  impl_->filter.setExcludeFlags(0);
+  impl_->pathScratch.resize(Impl::kMaxPathPolys);
+  impl_->cornerScratch.resize(Impl::kMaxPathPolys * 3);
+  engine.addFrameStep(FramePhase::FixedStep, kNavStepOrder, *this, [](EngineSystem& s, float dt) {
+    static_cast<NavWorld&>(s).fixedStep(dt);
+  });
+}
+
+NavWorld::~NavWorld() {
+  for (AgentRecord& r : impl_->agents)
+    if (r.agent) {
+      r.agent->nav_ = nullptr;
+      r.agent->slot_ = -1;
+    }
+  if (impl_->watching)
+    if (auto* physics = impl_->engine.findService<PhysicsWorld>())
+      physics->watchStaticChanges(false);
+}
+
+bool NavWorld::bake() {
+  Impl& w = *impl_;
+  w.destroyMesh();
+  if (!(settings.cellSize > 0.01f) || !(settings.cellHeight > 0.005f) ||
+      !(settings.tileCells >= 8 && settings.tileCells <= 512) || !(settings.agentRadius >= 0) ||
+      !(settings.agentHeight > 0) || !(settings.agentClimb >= 0) ||
+      !(settings.maxSlope > 0 && settings.maxSlope < 90)) {
+    log::warning("Navigation bake settings are out of range; nothing baked.");
+    return false;
+  }
+  PhysicsWorld& physics = w.engine.service<PhysicsWorld>();
+  if (!w.watching) {
+    physics.watchStaticChanges(true);
+    w.watching = true;
+  }
+  w.gatherSolids(settings);
+  w.changes.clear();
+  physics.takeStaticChanges(w.changes);  // what led up to now is in the bake
+  w.changes.clear();
+  if (w.solids.empty()) return false;
+  Vec3 lo = w.solids[0].lo, hi = w.solids[0].hi;
+  for (const auto& s : w.solids) {
+    lo = {std::min(lo.x, s.lo.x), std::min(lo.y, s.lo.y), std::min(lo.z, s.lo.z)};
+    hi = {std::max(hi.x, s.hi.x), std::max(hi.y, s.hi.y), std::max(hi.z, s.hi.z)};
+  }
+  w.tileWorld = static_cast<float>(settings.tileCells) * settings.cellSize;
+  w.origin = {lo.x, lo.y - 1, lo.z};
+  w.extentHi = {hi.x, hi.y + settings.agentHeight + 1, hi.z};
+  if ((w.extentHi.y - w.origin.y) / settings.cellHeight > RC_SPAN_MAX_HEIGHT - 1) {
+    log::warning("Navigation bake: the level is too tall for the cell height; nothing baked.");
+    return false;
+  }
+  w.tilesX = std::max(1, static_cast<int>(std::ceil((hi.x - lo.x) / w.tileWorld)));
+  w.tilesZ = std::max(1, static_cast<int>(std::ceil((hi.z - lo.z) / w.tileWorld)));
+  const int tileBits = nextPow2Log(w.tilesX * w.tilesZ);
+  if (tileBits > 14) {
+    log::warning("Navigation bake: too many tiles for the level's size; nothing baked.");
+    return false;
+  }
+  dtNavMeshParams params{};
+  params.orig[0] = w.origin.x;
+  params.orig[1] = w.origin.y;
+  params.orig[2] = w.origin.z;
+  params.tileWidth = params.tileHeight = w.tileWorld;
+  params.maxTiles = 1 << tileBits;
+  params.maxPolys = 1 << (22 - tileBits);
+  w.mesh = dtAllocNavMesh();
+  if (!w.mesh || dtStatusFailed(w.mesh->init(&params))) {
+    w.destroyMesh();
+    return false;
+  }
+  w.tileQueued.assign(static_cast<size_t>(w.tilesX * w.tilesZ), 0);
+  for (int z = 0; z < w.tilesZ; ++z)
+    for (int x = 0; x < w.tilesX; ++x) w.buildTile(settings, x, z);
+  w.query = dtAllocNavMeshQuery();
+  w.crowd = dtAllocCrowd();
+  if (!w.query || dtStatusFailed(w.query->init(w.mesh, 4096)) || !w.crowd ||
+      !w.crowd->init(Impl::kMaxAgents, 2.f, w.mesh)) {
+    w.destroyMesh();
+    return false;
+  }
+  w.crowd->getEditableFilter(0)->setIncludeFlags(1);
+  dtObstacleAvoidanceParams avoid = *w.crowd->getObstacleAvoidanceParams(0);
+  avoid.adaptiveDivs = 5;
+  avoid.adaptiveRings = 2;
+  avoid.adaptiveDepth = 1;
+  w.crowd->setObstacleAvoidanceParams(0, &avoid);
+  ++w.version;
+  if (polygonCount() == 0) {
+    w.destroyMesh();
+    return false;
+  }
+  for (AgentRecord& r : w.agents)
+    if (r.agent) w.joinCrowd(r);
+  return true;
+}
+
+void NavWorld::clear() {
+  impl_->destroyMesh();
+}
+
+bool NavWorld::hasMesh() const {
+  return impl_->mesh != nullptr;
+}
+
+int NavWorld::tileCount() const {
+  const dtNavMesh* m = impl_->mesh;
+  if (!m) return 0;
+  int n = 0;
+  for (int i = 0; i < m->getMaxTiles(); ++i) {
+    const dtMeshTile* t = m->getTile(i);
+    if (t && t->header && t->header->polyCount > 0) ++n;
+  }
+  return n;
+}
+
+int NavWorld::polygonCount() const {
+  const dtNavMesh* m = impl_->mesh;
+  if (!m) return 0;
+  int n = 0;
+  for (int i = 0; i < m->getMaxTiles(); ++i) {
+    const dtMeshTile* t = m->getTile(i);
+    if (t && t->header) n += t->header->polyCount;
+  }
+  return n;
+}
+
+int NavWorld::pendingTiles() const {
+  return static_cast<int>(impl_->tileQueue.size());
+}
+
+void NavWorld::rebuildPendingTiles() {
+  Impl& w = *impl_;
+  if (!w.mesh) return;
+  if (w.watching) {
+    w.engine.service<PhysicsWorld>().staticSolids(w.colliderScratch);  // flushes new colliders
+    w.engine.service<PhysicsWorld>().takeStaticChanges(w.changes);
+  }
+  for (const auto& c : w.changes) w.queueTilesUnder(settings, c.lo, c.hi, c.layer);
+  w.changes.clear();
+  if (w.tileQueue.empty()) return;
+  w.gatherSolids(settings);
+  for (int i : w.tileQueue) {
+    w.tileQueued[i] = 0;
+    w.buildTile(settings, i % w.tilesX, i / w.tilesX);
+  }
+  w.tileQueue.clear();
+}
+
+uint32_t NavWorld::meshVersion() const {
+  return impl_->version;
+}
+
+bool NavWorld::nearestPoint(Vec3 p, Vec3& out) const {
+  const Impl& w = *impl_;
+  if (!w.query || !p.isFinite()) return false;
+  dtPolyRef ref = 0;
+  Vec3 at;
+  if (!w.snap(p, ref, at)) return false;
+  out = at;
+  return true;
+}
+
+bool NavWorld::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+  const Impl& w = *impl_;
+  corners.clear();
+  if (!w.query || !from.isFinite() || !to.isFinite()) return false;
+  dtPolyRef a = 0, b = 0;
+  Vec3 pa, pb;
+  if (!w.snap(from, a, pa))
+    return false;
+  if (!w.snap(to, b, pb))
+    return false;
+  int n = 0;
+  dtPolyRef* path = w.pathScratch.data();
+  if (dtStatusFailed(w.query->findPath(a, b, fp(pa), fp(pb), &w.filter, path, &n,
+                                       Impl::kMaxPathPolys)) ||
+      n == 0)
+    return false;
+  Vec3 end = pb;
+  if (path[n - 1] != b) w.query->closestPointOnPoly(path[n - 1], fp(pb), fp(end), nullptr);
+  int nc = 0;
+  float* cv = w.cornerScratch.data();
+  w.query->findStraightPath(fp(pa), fp(end), path, n, cv, nullptr, nullptr, &nc,
+                            Impl::kMaxPathPolys);
+  for (int i = 0; i < nc; ++i) corners.push_back(vec(cv + 3 * i));
+  return path[n - 1] == b && nc > 0;
+}
+
+float NavWorld::pathLength(Vec3 from, Vec3 to) const {
+  std::vector<Vec3> corners;
+  if (!findPath(from, to, corners)) return std::numeric_limits<float>::infinity();
+  float len = 0;
+  for (size_t i = 1; i < corners.size(); ++i) len += distance(corners[i - 1], corners[i]);
+  return len;
+}
+
+bool NavWorld::raycast(Vec3 from, Vec3 to, NavRaycastHit* hit) const {
+  const Impl& w = *impl_;
+  if (!w.query || !from.isFinite() || !to.isFinite()) return false;
+  dtPolyRef a = 0;
+  Vec3 pa;
+  if (!w.snap(from, a, pa)) {
+    if (hit) *hit = {from, {}, 0};
+    return true;  // nowhere to walk from
+  }
+  float t = 0;
+  Vec3 normal;
+  int n = 0;
+  if (dtStatusFailed(w.query->raycast(a, fp(pa), fp(to), &w.filter, &t, fp(normal),
+                                      w.pathScratch.data(), &n, Impl::kMaxPathPolys)))
+    return false;
+  if (t == FLT_MAX) return false;
+  if (hit) *hit = {pa + (to - pa) * t, normal, t};
+  return true;
+}
+
+void NavWorld::triangles(std::vector<Vec3>& out) const {
+  out.clear();
+  const dtNavMesh* m = impl_->mesh;
+  if (!m) return;
+  for (int i = 0; i < m->getMaxTiles(); ++i) {
+    const dtMeshTile* tile = m->getTile(i);
+    if (!tile || !tile->header) continue;
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      const dtPoly& poly = tile->polys[p];
+      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+      const dtPolyDetail& pd = tile->detailMeshes[p];
+      for (int j = 0; j < pd.triCount; ++j) {
+        const unsigned char* t = &tile->detailTris[(pd.triBase + j) * 4];
+        for (int k = 0; k < 3; ++k) {
+          const float* v = t[k] < poly.vertCount
+                               ? &tile->verts[poly.verts[t[k]] * 3]
+                               : &tile->detailVerts[(pd.vertBase + t[k] - poly.vertCount) * 3];
+          out.push_back(vec(v));
+        }
+      }
+    }
+  }
+}
+
+int NavWorld::agentCount() const {
+  dtCrowd* c = impl_->crowd;
+  if (!c) return 0;
+  int n = 0;
+  for (int i = 0; i < c->getAgentCount(); ++i)
+    if (c->getAgent(i)->active) ++n;
+  return n;
+}
+
+long long NavWorld::pathRequests() const {
+  return impl_->requests;
+}
+
+void NavWorld::fixedStep(float dt) {
+  Impl& w = *impl_;
+  if (!w.mesh) return;
+  // Colliders that came or went mark their tiles; a few tiles are rebuilt each step.
+  if (w.watching) w.engine.service<PhysicsWorld>().takeStaticChanges(w.changes);
+  for (const auto& c : w.changes) w.queueTilesUnder(settings, c.lo, c.hi, c.layer);
+  w.changes.clear();
+  if (!w.tileQueue.empty()) {
+    const int n = std::min<int>(std::max(tilesPerStep, 1), static_cast<int>(w.tileQueue.size()));
+    w.gatherSolids(settings);
+    for (int k = 0; k < n; ++k) {
+      const int i = w.tileQueue[k];
+      w.tileQueued[i] = 0;
+      w.buildTile(settings, i % w.tilesX, i / w.tilesX);
+    }
+    w.tileQueue.erase(w.tileQueue.begin(), w.tileQueue.begin() + n);
+  }
+
+  dtCrowd& crowd = *w.crowd;
+  const int count = static_cast<int>(w.agents.size());
+  for (AgentRecord& r : w.agents) {
+    if (!r.agent) continue;
+    if (r.crowd < 0 && !w.joinCrowd(r)) continue;
+    // Moved by someone else: it goes there, keeping its destination.
+    const Vec3 at = r.agent->transform().position();
+    if (distance(at, r.written) > 1e-3f) {
+      crowd.removeAgent(r.crowd);
+      r.crowd = -1;
+      if (!w.joinCrowd(r)) continue;
+    }
+    w.updateAgentParams(r, false);
+    dtCrowdAgent* ag = crowd.getEditableAgent(r.crowd);
+    if (r.stopped) dtVset(ag->vel, 0, 0, 0);
+    if (!r.agent->hasPath_ || r.wantsPlan) continue;
+    if (r.arrived) {
+      if (flatDistance(r.written, r.target) > r.agent->stoppingDistance + 0.25f) r.wantsPlan = true;
+      continue;
+    }
+    // Small moves of the destination are followed along the corridor; far ones replan.
+    if (distance(r.target, r.planned) > repathDistance) {
+      r.wantsPlan = true;
+    } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+               distance(vec(ag->targetPos), r.target) > 1e-3f) {
+      ag->corridor.moveTargetPosition(fp(r.target), w.query, crowd.getFilter(0));
+      ag->targetRef = r.targetRef;
+      dtVcopy(ag->targetPos, fp(r.target));
+    }
+  }
+  // Full path requests, a few a step, taking turns.
+  int budget = std::max(repathsPerStep, 1);
+  for (int k = 0; k < count && budget > 0; ++k) {
+    const int i = (w.nextPlan + k) % count;
+    AgentRecord& r = w.agents[i];
+    if (!r.agent || r.crowd < 0 || !r.wantsPlan) continue;
+    r.wantsPlan = false;
+    r.hasPlan = true;
+    r.arrived = false;
+    r.planned = r.target;
+    crowd.requestMoveTarget(r.crowd, r.targetRef, fp(r.target));
+    ++w.requests;
+    --budget;
+    w.nextPlan = (i + 1) % count;
+  }
+
+  crowd.update(dt, nullptr);
+
+  for (AgentRecord& r : w.agents) {
+    if (!r.agent || r.crowd < 0) continue;
+    dtCrowdAgent* ag = crowd.getEditableAgent(r.crowd);
+    NavMeshAgent& a = *r.agent;
+    if (r.stopped) {
+      dtVset(ag->vel, 0, 0, 0);
+      dtVset(ag->nvel, 0, 0, 0);
+    }
+    const Vec3 pos = vec(ag->npos);
+    a.velocity_ = vec(ag->vel);
+    a.transform().setPosition(pos);
+    r.written = a.transform().position();
+    const Vec3 v = a.velocity_;
+    if (a.updateRotation && v.x * v.x + v.z * v.z > 0.01f) {
+      const float want = std::atan2(v.x, v.z) * kRad2Deg;
+      const float now = a.transform().eulerAngles().y;
+      const float turn = deltaAngle(now, want);
+      const float most = std::max(a.angularSpeed, 0.f) * dt;
+      a.transform().setRotation(Quat::euler(0, now + std::clamp(turn, -most, most), 0));
+    }
+    // Arrival, once the end of the path is among the corners the crowd steers by.
+    if (a.hasPath_ && !r.arrived && !r.wantsPlan &&
+        ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+      bool endInSight = ag->ncorners == 0;
+      float left = 0;
+      Vec3 from = pos;
+      for (int c = 0; c < ag->ncorners; ++c) {
+        const Vec3 corner = vec(&ag->cornerVerts[c * 3]);
+        left += flatDistance(from, corner);
+        from = corner;
+        if (ag->cornerFlags[c] & DT_STRAIGHTPATH_END) endInSight = true;
+      }
+      if (ag->ncorners == 0) left = flatDistance(pos, vec(ag->targetPos));
+      if (endInSight && left <= std::max(a.stoppingDistance, 0.f) + kArriveSlack) {
+        r.arrived = true;
+        crowd.resetMoveTarget(r.crowd);
+        dtVset(ag->vel, 0, 0, 0);
+        dtVset(ag->nvel, 0, 0, 0);
+        dtVset(ag->dvel, 0, 0, 0);
+        a.velocity_ = {};
+      }
+    }
+  }
+}
+
+void NavWorld::componentDestroyed(Component& c) {
+  if (auto* a = dynamic_cast<NavMeshAgent*>(&c)) removeAgent(*a);
+}
+
+void NavWorld::sceneLoaded() {
+  impl_->destroyMesh();
+  if (bakeOnSceneLoad) bake();
+}
+
+// ---------------------------------------------------------------- agents
+
+void NavWorld::addAgent(NavMeshAgent& a) {
+  Impl& w = *impl_;
+  if (a.nav_ == this && a.slot_ >= 0) return;
+  int id;
+  if (!w.freeAgents.empty()) {
+    id = w.freeAgents.back();
+    w.freeAgents.pop_back();
+  } else {
+    id = static_cast<int>(w.agents.size());
+    w.agents.emplace_back();
+  }
+  AgentRecord& r = w.agents[id];
+  r = {};
+  r.agent = &a;
+  r.target = a.destination_;
+  a.nav_ = this;
+  a.slot_ = id;
+  w.joinCrowd(r);
+}
+
+void NavWorld::removeAgent(NavMeshAgent& a) {
+  Impl& w = *impl_;
+  if (a.nav_ != this || a.slot_ < 0) return;
+  AgentRecord& r = w.agents[a.slot_];
+  if (r.crowd >= 0 && w.crowd) w.crowd->removeAgent(r.crowd);
+  r = {};
+  w.freeAgents.push_back(a.slot_);
+  a.nav_ = nullptr;
+  a.slot_ = -1;
+}
+
+bool NavWorld::agentDestination(NavMeshAgent& a, Vec3 target) {
+  Impl& w = *impl_;
+  AgentRecord& r = w.agents[a.slot_];
+  dtPolyRef ref = 0;
+  Vec3 snapped;
+  if (!w.snap(target, ref, snapped))
+    return false;
+  const bool fresh = !a.hasPath_ || !r.hasPlan;
+  r.target = snapped;
+  r.targetRef = ref;
+  a.destination_ = snapped;
+  a.hasPath_ = true;
+  if (fresh) {
+    r.wantsPlan = true;
+  } else if (r.arrived && flatDistance(r.written, snapped) > a.stoppingDistance + kArriveSlack) {
+    r.wantsPlan = true;  // off again once the destination leaves its stopping distance
+  }
+  return true;
+}
+
+bool NavWorld::agentWarp(NavMeshAgent& a, Vec3 position) {
+  Impl& w = *impl_;
+  AgentRecord& r = w.agents[a.slot_];
+  Vec3 snapped;
+  if (!nearestPoint(position, snapped)) return false;
+  if (r.crowd >= 0) w.crowd->removeAgent(r.crowd);
+  r.crowd = -1;
+  a.transform().setPosition(snapped);
+  agentResetPath(a);
+  w.joinCrowd(r);
+  return true;
+}
+
+void NavWorld::agentResetPath(NavMeshAgent& a) {
+  Impl& w = *impl_;
+  AgentRecord& r = w.agents[a.slot_];
+  a.hasPath_ = false;
+  a.remaining_ = 0;
+  a.velocity_ = {};
+  r.wantsPlan = false;
+  r.hasPlan = false;
+  r.arrived = false;
+  if (r.crowd >= 0) {
+    w.crowd->resetMoveTarget(r.crowd);
+    dtCrowdAgent* ag = w.crowd->getEditableAgent(r.crowd);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+  }
+}
+
+bool NavWorld::agentInCrowd(const NavMeshAgent& a) const {
+  return a.slot_ >= 0 && impl_->agents[a.slot_].crowd >= 0;
+}
+
+float NavWorld::agentRemaining(const NavMeshAgent& a) const {
+  const Impl& w = *impl_;
+  const AgentRecord& r = w.agents[a.slot_];
+  if (!a.hasPath_) return 0;
+  const Vec3 at = r.written;
+  if (r.arrived || r.wantsPlan || !r.hasPlan) return flatDistance(at, r.target);
+  dtCrowdAgent* ag = w.crowd->getEditableAgent(r.crowd);
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return flatDistance(at, r.target);
+  float* cv = w.cornerScratch.data();
+  unsigned char flags[Impl::kMaxPathPolys];
+  const int maxCorners = Impl::kMaxPathPolys / 4;
+  const int n = ag->corridor.findCorners(cv, flags, w.pathScratch.data(), maxCorners, w.query,
+                                         w.crowd->getFilter(0));
+  float left = 0;
+  Vec3 from = at;
+  for (int i = 0; i < n; ++i) {
+    const Vec3 c = vec(cv + 3 * i);
+    left += flatDistance(from, c);
+    from = c;
+  }
+  if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END)) left += flatDistance(from, r.target);
+  return left;
+}
+
+}  // namespace engine

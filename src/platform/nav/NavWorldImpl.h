@@ -1,0 +1,99 @@
+#pragma once
+// Private to nav/: the state behind NavWorld, shared by its sources (NavWorld.cpp: the service,
+// queries and crowd; NavBake.cpp: level geometry and tiles). Only nav/*.cpp include this.
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <vector>
+
+#include "platform/nav/NavWorld.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace engine {
+
+class Collider;
+
+namespace nav_detail {
+
+// A static solid as the bake sees it, in world space. Boxes (and the boxes round spheres and
+// capsules) also fill their inside: a closed box rasterised by its faces alone would leave a
+// floor inside a building with its roof for a ceiling.
+struct Solid {
+  Vec3 lo, hi;                 // world bounds
+  bool box = false;
+  Vec3 centre{}, axis[3]{};    // box: centre and half-axes
+  std::vector<float> verts;    // x, y, z each
+  std::vector<int> tris;       // three vertex indices each
+  std::vector<unsigned char> areas;  // per triangle: walkable or not
+};
+
+struct AgentRecord {
+  NavMeshAgent* agent = nullptr;
+  int crowd = -1;       // index in the crowd; -1 walks straight
+  Vec3 target{};        // destination, on the mesh
+  dtPolyRef targetRef = 0;
+  Vec3 planned{};       // the destination of the last full path request
+  bool wantsPlan = false;
+  bool hasPlan = false;  // a full request went out for a destination near `target`
+  bool arrived = false;
+  Vec3 written{};       // where this world last put the transform
+  // Parameters as last given to the crowd.
+  float speed = -1, accel = -1, radius = -1, height = -1;
+  bool stopped = false;
+};
+
+}  // namespace nav_detail
+
+struct NavWorld::Impl {
+  explicit Impl(Engine& e) : engine(e) {}
+  ~Impl();
+
+  Engine& engine;
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;  // for game code's queries
+  dtCrowd* crowd = nullptr;
+  dtQueryFilter filter;
+  uint32_t version = 0;
+
+  // The tile grid of the baked mesh.
+  Vec3 origin{}, extentHi{};
+  float tileWorld = 16;
+  int tilesX = 0, tilesZ = 0;
+  std::vector<unsigned char> tileQueued;
+  std::vector<int> tileQueue;  // first in, first rebuilt
+  std::vector<PhysicsWorld::StaticChange> changes;
+  bool watching = false;
+
+  std::vector<nav_detail::AgentRecord> agents;
+  std::vector<int> freeAgents;
+  int nextPlan = 0;  // round-robin start for path requests
+  long long requests = 0;
+  bool crowdFullWarned = false;
+
+  std::vector<Collider*> colliderScratch;
+  std::vector<nav_detail::Solid> solids;
+
+  static constexpr int kMaxAgents = 128;
+  static constexpr int kMaxPathPolys = 256;
+  mutable std::vector<dtPolyRef> pathScratch;
+  mutable std::vector<float> cornerScratch;
+
+  // The nearest point of the mesh within kQueryExtents of p (Detour's own search may give one
+  // further off: it looks at polygons whose bounds reach the box).
+  bool snap(Vec3 p, dtPolyRef& ref, Vec3& out) const;
+
+  // NavBake.cpp
+  // The static solids the settings bake, in world space.
+  void gatherSolids(const NavBakeSettings& s);
+  // Builds one tile from `solids` and puts it into the mesh in place of the old one.
+  void buildTile(const NavBakeSettings& s, int tx, int tz);
+  void queueTilesUnder(const NavBakeSettings& s, Vec3 lo, Vec3 hi, int layer);
+
+  void destroyMesh();
+  void releaseAgentsFromCrowd();
+  bool joinCrowd(nav_detail::AgentRecord& r);
+  void updateAgentParams(nav_detail::AgentRecord& r, bool force);
+};
+
+}  // namespace engine

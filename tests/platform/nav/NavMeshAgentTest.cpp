@@ -1,0 +1,247 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "NavTestSupport.h"
+
+namespace nav_test {
+namespace {
+
+class NavMeshAgentTest : public NavFixture {
+ protected:
+  void SetUp() override {
+    level();
+    ASSERT_TRUE(nav().bake());
+  }
+  // Steps until the agent stands still at its destination's stopping distance, or time runs out.
+  bool walk(NavMeshAgent& a, float seconds, std::vector<Vec3>* trail = nullptr) {
+    for (int i = 0; i < static_cast<int>(seconds / Time::kFixedDeltaTime); ++i) {
+      step();
+      if (trail) trail->push_back(a.transform().position());
+      if (flat(a.transform().position(), a.destination()) <= a.stoppingDistance + 0.1f &&
+          a.velocity().length() < 1e-3f)
+        return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(NavMeshAgentTest, WalksRoundTheBuildingNeverThroughIt) {
+  NavMeshAgent& a = agent("Walker", {-15, 0, 1});
+  ASSERT_TRUE(a.isOnNavMesh());
+  ASSERT_TRUE(a.setDestination({15, 0, -1}));
+  step(3);
+  const float first = a.remainingDistance();
+  EXPECT_GT(first, 31);  // along the path, not the straight line
+  std::vector<Vec3> trail;
+  float last = first;
+  int shrinking = 0, samples = 0;
+  bool arrived = false;
+  for (int s = 0; s < 30 && !arrived; ++s) {
+    arrived = walk(a, 0.5f, &trail);
+    const float now = a.remainingDistance();
+    if (!arrived) {
+      ++samples;
+      if (now < last - 0.05f) ++shrinking;
+    }
+    last = now;
+  }
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(shrinking, samples);
+  EXPECT_LT(a.remainingDistance(), 0.15f);
+  EXPECT_LT(flat(a.transform().position(), {15, 0, -1}), 0.15f);
+  for (Vec3 p : trail) ASSERT_GT(clearance(p), 0.3f) << p.x << ", " << p.z;
+  // It faced where it went: east at the end, give or take the last turn.
+  EXPECT_GT(a.transform().forward().x, 0.5f);
+}
+
+TEST_F(NavMeshAgentTest, AgentsCrossingPathsKeepApart) {
+  NavMeshAgent& a = agent("A", {-8, 0, 18});
+  NavMeshAgent& b = agent("B", {8, 0, 18});
+  ASSERT_TRUE(a.setDestination({8, 0, 18}));
+  ASSERT_TRUE(b.setDestination({-8, 0, 18}));
+  float closest = 1e9f;
+  for (int i = 0; i < 600; ++i) {
+    step();
+    closest = std::min(closest, flat(a.transform().position(), b.transform().position()));
+  }
+  EXPECT_GT(closest, 0.8f);  // two radii of 0.5, give or take a push
+  EXPECT_LT(flat(a.transform().position(), {8, 0, 18}), 0.3f);
+  EXPECT_LT(flat(b.transform().position(), {-8, 0, 18}), 0.3f);
+}
+
+TEST_F(NavMeshAgentTest, StopsAtItsStoppingDistance) {
+  for (float stop : {0.f, 1.5f, 4.f}) {
+    SCOPED_TRACE(stop);
+    NavMeshAgent& a = agent("Walker", {-20, 0, -15});
+    a.stoppingDistance = stop;
+    ASSERT_TRUE(a.setDestination({10, 0, -15}));
+    ASSERT_TRUE(walk(a, 20));
+    const float d = flat(a.transform().position(), {10, 0, -15});
+    EXPECT_NEAR(d, stop, 0.2f);
+    step(25);  // and stays
+    EXPECT_NEAR(flat(a.transform().position(), {10, 0, -15}), d, 0.01f);
+    eng.destroy(a.gameObject());
+    step();
+  }
+}
+
+TEST_F(NavMeshAgentTest, WarpSnapsToTheMeshOrRefuses) {
+  NavMeshAgent& a = agent("Walker", {-20, 0, -20});
+  ASSERT_TRUE(a.setDestination({20, 0, -20}));
+  step(10);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Vec3 to;
+    bool ok;
+    Vec3 expect;
+  } cases[] = {
+      {"above the ground", {12, 2.5f, 12}, true, {12, 0, 12}},
+      {"into a wall", {4.8f, 0, 0}, true, {kHalfBuilding + 0.5f, 0, 0}},
+      {"inside the building", {0, 0, 0}, false, {}},
+      {"far off the mesh", {300, 0, 0}, false, {}},
+      {"not a number", {nan, 0, 0}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec3 was = a.transform().position();
+    ASSERT_EQ(a.warp(c.to), c.ok);
+    const Vec3 now = a.transform().position();
+    if (!c.ok) {
+      EXPECT_EQ(now, was);
+      continue;
+    }
+    EXPECT_NEAR(now.x, c.expect.x, 0.3f);
+    EXPECT_NEAR(now.y, c.expect.y, 0.08f);
+    EXPECT_NEAR(now.z, c.expect.z, 0.3f);
+    EXPECT_FALSE(a.hasPath());
+    step(20);  // no path: it stays
+    EXPECT_LT(flat(a.transform().position(), now), 0.01f);
+  }
+}
+
+TEST_F(NavMeshAgentTest, DisabledAgentStaysAndCarriesOnWhenEnabled) {
+  NavMeshAgent& a = agent("Walker", {-20, 0, -20});
+  ASSERT_TRUE(a.setDestination({20, 0, -20}));
+  step(50);
+  EXPECT_EQ(nav().agentCount(), 1);
+  a.setEnabled(false);
+  EXPECT_EQ(nav().agentCount(), 0);
+  const Vec3 stood = a.transform().position();
+  EXPECT_GT(stood.x, -19);
+  step(100);
+  EXPECT_EQ(a.transform().position(), stood);
+  a.setEnabled(true);
+  EXPECT_EQ(nav().agentCount(), 1);
+  EXPECT_TRUE(walk(a, 20));
+  EXPECT_LT(flat(a.transform().position(), {20, 0, -20}), 0.15f);
+}
+
+TEST_F(NavMeshAgentTest, IsStoppedHoldsItWithoutLosingTheDestination) {
+  NavMeshAgent& a = agent("Walker", {-20, 0, -20});
+  ASSERT_TRUE(a.setDestination({20, 0, -20}));
+  step(30);
+  a.isStopped = true;
+  step(2);
+  const Vec3 held = a.transform().position();
+  step(50);
+  EXPECT_LT(flat(a.transform().position(), held), 0.05f);
+  EXPECT_TRUE(a.hasPath());
+  a.isStopped = false;
+  EXPECT_TRUE(walk(a, 20));
+}
+
+TEST_F(NavMeshAgentTest, BadDestinationsAreRefusedAndTheOldPathKept) {
+  NavMeshAgent& a = agent("Walker", {-20, 0, -20});
+  ASSERT_TRUE(a.setDestination({20, 0, -20}));
+  step(10);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (Vec3 bad : {Vec3{nan, 0, 0}, Vec3{0, inf, 0}, Vec3{200, 0, 200}, Vec3{0, 0.5f, 0}}) {
+    SCOPED_TRACE(testing::Message() << bad.x << ", " << bad.y << ", " << bad.z);
+    EXPECT_FALSE(a.setDestination(bad));
+    EXPECT_TRUE(a.hasPath());
+    EXPECT_NEAR(a.destination().x, 20, 0.01f);
+  }
+  EXPECT_TRUE(walk(a, 20));
+  EXPECT_LT(flat(a.transform().position(), {20, 0, -20}), 0.15f);
+}
+
+TEST_F(NavMeshAgentTest, ChasersRepathOnABudgetAndStillCatchUp) {
+  std::vector<NavMeshAgent*> chasers;
+  for (int i = 0; i < 40; ++i)
+    chasers.push_back(&agent("Chaser", {-22.f + static_cast<float>(i % 10) * 2.5f, 0,
+                                        -22.f + static_cast<float>(i / 10) * 2.5f}));
+  const long long before = nav().pathRequests();
+  Vec3 target{18, 0, 18};
+  const int steps = 1000;
+  for (int s = 0; s < steps; ++s) {
+    target.x = 18 - static_cast<float>(s) * 0.02f;  // 1 m/s
+    for (NavMeshAgent* c : chasers) ASSERT_TRUE(c->setDestination(target));
+    step();
+  }
+  const long long requests = nav().pathRequests() - before;
+  EXPECT_LE(requests, static_cast<long long>(nav().repathsPerStep) * steps);
+  EXPECT_LT(requests, 40LL * steps / 10);
+  EXPECT_GE(requests, 40);  // every chaser planned at least once
+  // They went after it, round the building, and came near.
+  int near = 0;
+  for (NavMeshAgent* c : chasers) {
+    EXPECT_GT(clearance(c->transform().position()), 0.3f);
+    if (flat(c->transform().position(), target) < 8) ++near;
+  }
+  EXPECT_GT(near, 30);
+}
+
+TEST_F(NavMeshAgentTest, SameStepsGiveTheSameWalk) {
+  auto run = [](std::vector<Vec3>& out) {
+    Engine e;
+    GameObject& g = e.createObject("Ground");
+    g.transform().setPosition({0, -0.5f, 0});
+    g.addComponent<BoxCollider>().setSize({60, 1, 60});
+    GameObject& b = e.createObject("Building");
+    b.transform().setPosition({0, 5, 0});
+    b.addComponent<BoxCollider>().setSize({10, 10, 10});
+    ASSERT_TRUE(e.service<NavWorld>().bake());
+    std::vector<NavMeshAgent*> as;
+    for (int i = 0; i < 6; ++i) {
+      GameObject& o = e.createObject("A");
+      o.transform().setPosition({-15, 0, -6.f + 2.f * static_cast<float>(i)});
+      as.push_back(&o.addComponent<NavMeshAgent>());
+      as.back()->setDestination({15, 0, 6.f - 2.f * static_cast<float>(i)});
+    }
+    for (int s = 0; s < 200; ++s) e.frame(Time::kFixedDeltaTime);
+    for (auto* a : as) out.push_back(a->transform().position());
+  };
+  std::vector<Vec3> first, second;
+  run(first);
+  run(second);
+  ASSERT_EQ(first.size(), 6u);
+  EXPECT_EQ(first, second);
+}
+
+// No mesh: a straight walk over the ground, as scenes without navigation rely on.
+class NavMeshAgentFallbackTest : public NavFixture {};
+
+TEST_F(NavMeshAgentFallbackTest, WithoutAMeshItWalksStraight) {
+  level();  // a building in the way, but nothing baked
+  NavMeshAgent& a = agent("Walker", {-15, 0, 0});
+  a.speed = 5;
+  EXPECT_FALSE(a.isOnNavMesh());
+  EXPECT_FALSE(a.setDestination({std::numeric_limits<float>::quiet_NaN(), 0, 0}));
+  ASSERT_TRUE(a.setDestination({15, 0, 0}));
+  EXPECT_NEAR(a.remainingDistance(), 30, 1e-3f);
+  step(50);  // 1 s at 5 m/s, straight along the line
+  EXPECT_NEAR(a.transform().position().x, -10, 0.01f);
+  EXPECT_NEAR(a.transform().position().z, 0, 1e-4f);
+  EXPECT_NEAR(a.remainingDistance(), 25, 0.01f);
+  step(300);
+  EXPECT_NEAR(a.transform().position().x, 15, 0.01f);
+  EXPECT_EQ(a.velocity(), Vec3{});
+}
+
+}  // namespace
+}  // namespace nav_test
