@@ -144,8 +144,11 @@ int Autopilot::chooseTarget(Vec3 from, float range, unsigned mask, long long fra
       const Target& t = targets_[i];
       if (t.blocked || !shootable(t, frame)) continue;
       const float d = engine::distance(from, aimPoint(t));
-      if (d <= range && d < bestDistance) {
-        bestDistance = d;
+      // Chasers score nothing and hurt no one: shot at when nothing else is clear (they stand
+      // in the way), as a person going for the target would.
+      const float rank = t.chaser ? d + kChaserPenalty : d;
+      if (d <= range && rank < bestDistance) {
+        bestDistance = rank;
         best = static_cast<int>(i);
       }
     }
@@ -251,7 +254,7 @@ int Autopilot::chooseWalkGoal(Vec3 from, long long frame) const {
   int best = -1;
   float bestDistance = std::numeric_limits<float>::max();
   for (size_t i = 0; i < targets_.size(); ++i) {
-    if (!shootable(targets_[i], frame)) continue;
+    if (!shootable(targets_[i], frame) || targets_[i].chaser) continue;  // they come anyway
     const float d = engine::distance(from, aimPoint(targets_[i]));
     if (d < bestDistance) {
       bestDistance = d;

@@ -52,6 +52,8 @@ class Autopilot {
   static constexpr long long kSidestepFrames = 75;
   // Nearer than this a vehicle's guns cannot bear on a target: it backs off first.
   static constexpr float kMinDriveRange = 8;
+  // Metres a chaser counts as farther than it is when choosing what to shoot.
+  static constexpr float kChaserPenalty = 40;
 
  private:
   struct Target {

@@ -18,7 +18,7 @@ class ChaserSpawner : public engine::Behaviour {
   std::vector<engine::Ref<engine::Transform>> spawnPoints;
   int level = 1;  // the level number the chasers are tuned for
   int count = 0;  // chasers out at once
-  float returnSeconds = 5;
+  float returnSeconds = 8;
 
   void onEnable() override;
   void update() override;

@@ -24,12 +24,12 @@ inline constexpr LevelTable kCarrerLevels = {{
     {"Soldiers are moving in. Reach 750 points.", 2, 6, 750, {0, 0, -10}, 0, 0},
     {"Bring the block down: 1000 points.", 3, 8, 1000, {10, 0, 0}, -90, 1},
     {"Hold the crossing: 1250 points.", 3, 10, 1250, {-10, 0, 0}, 90, 1},
-    {"Stop the convoy: 1500 points.", 3, 12, 1500, {0, 0, 10}, 180, 2},
-    {"Take the district: 1750 points.", 4, 14, 1750, {0, 0, 0}, 45, 2},
-    {"Break their lines: 2000 points.", 4, 16, 2000, {5, 0, -5}, 0, 3},
-    {"Nothing left standing: 2250 points.", 4, 18, 2250, {-5, 0, 5}, 180, 3},
-    {"The last stand: 2500 points.", 5, 20, 2500, {0, 0, -5}, 0, 4},
-    {"Free the city: 3000 points.", 5, 24, 3000, {0, 0, 0}, 0, 5},
+    {"Stop the convoy: 1500 points.", 3, 12, 1500, {0, 0, 10}, 180, 1},
+    {"Take the district: 1750 points.", 4, 14, 1750, {0, 0, 0}, 45, 1},
+    {"Break their lines: 2000 points.", 4, 16, 2000, {5, 0, -5}, 0, 2},
+    {"Nothing left standing: 2250 points.", 4, 18, 2250, {-5, 0, 5}, 180, 2},
+    {"The last stand: 2500 points.", 5, 20, 2500, {0, 0, -5}, 0, 2},
+    {"Free the city: 3000 points.", 5, 24, 3000, {0, 0, 0}, 0, 3},
 }};
 
 // The car: traffic to wreck and blocks to flatten, fewer soldiers in the way.
@@ -37,13 +37,13 @@ inline constexpr LevelTable kCarLevels = {{
     {"Wreck the traffic: 450 points.", 1, 3, 450, {0, 0, 0}, 0, 0},
     {"Clear the road: 600 points.", 1, 4, 600, {0, 0, -10}, 0, 1},
     {"Flatten the block: 800 points.", 2, 5, 800, {10, 0, 0}, -90, 1},
-    {"Run the checkpoint: 1000 points.", 2, 6, 1000, {-10, 0, 0}, 90, 2},
-    {"Stop the convoy: 1200 points.", 2, 7, 1200, {0, 0, 10}, 180, 2},
-    {"Own the streets: 1400 points.", 3, 8, 1400, {0, 0, 0}, 45, 3},
-    {"Smash the roadblock: 1600 points.", 3, 9, 1600, {5, 0, -5}, 0, 3},
-    {"Rush hour: 1800 points.", 3, 10, 1800, {-5, 0, 5}, 180, 4},
-    {"Full throttle: 2000 points.", 4, 11, 2000, {0, 0, -5}, 0, 4},
-    {"Drive them out: 2400 points.", 4, 12, 2400, {0, 0, 0}, 0, 5},
+    {"Run the checkpoint: 1000 points.", 2, 6, 1000, {-10, 0, 0}, 90, 1},
+    {"Stop the convoy: 1200 points.", 2, 7, 1200, {0, 0, 10}, 180, 1},
+    {"Own the streets: 1400 points.", 3, 8, 1400, {0, 0, 0}, 45, 2},
+    {"Smash the roadblock: 1600 points.", 3, 9, 1600, {5, 0, -5}, 0, 2},
+    {"Rush hour: 1800 points.", 3, 10, 1800, {-5, 0, 5}, 180, 2},
+    {"Full throttle: 2000 points.", 4, 11, 2000, {0, 0, -5}, 0, 3},
+    {"Drive them out: 2400 points.", 4, 12, 2400, {0, 0, 0}, 0, 3},
 }};
 
 // The dinosaur: blocks to flatten.
@@ -51,13 +51,13 @@ inline constexpr LevelTable kDinoLevels = {{
     {"Stomp the square: 500 points.", 2, 4, 500, {0, 0, 0}, 0, 0},
     {"Flatten the block: 700 points.", 2, 5, 700, {0, 0, -10}, 0, 1},
     {"Crush the towers: 900 points.", 2, 6, 900, {10, 0, 0}, -90, 1},
-    {"Bite the convoy: 1100 points.", 3, 7, 1100, {-10, 0, 0}, 90, 2},
-    {"Raze the crossing: 1300 points.", 3, 8, 1300, {0, 0, 10}, 180, 2},
-    {"Rampage: 1500 points.", 3, 9, 1500, {0, 0, 0}, 45, 3},
-    {"Tail sweep: 1700 points.", 4, 10, 1700, {5, 0, -5}, 0, 3},
-    {"Nothing left standing: 1900 points.", 4, 11, 1900, {-5, 0, 5}, 180, 4},
-    {"King of the city: 2100 points.", 4, 12, 2100, {0, 0, -5}, 0, 4},
-    {"Extinction day: 2500 points.", 5, 14, 2500, {0, 0, 0}, 0, 5},
+    {"Bite the convoy: 1100 points.", 3, 7, 1100, {-10, 0, 0}, 90, 1},
+    {"Raze the crossing: 1300 points.", 3, 8, 1300, {0, 0, 10}, 180, 1},
+    {"Rampage: 1500 points.", 3, 9, 1500, {0, 0, 0}, 45, 2},
+    {"Tail sweep: 1700 points.", 4, 10, 1700, {5, 0, -5}, 0, 2},
+    {"Nothing left standing: 1900 points.", 4, 11, 1900, {-5, 0, 5}, 180, 2},
+    {"King of the city: 2100 points.", 4, 12, 2100, {0, 0, -5}, 0, 3},
+    {"Extinction day: 2500 points.", 5, 14, 2500, {0, 0, 0}, 0, 3},
 }};
 
 // The bike: quick runs through the traffic.
@@ -65,13 +65,13 @@ inline constexpr LevelTable kBikeLevels = {{
     {"Weave through: 450 points.", 1, 3, 450, {0, 0, 0}, 0, 0},
     {"Wreck the traffic: 600 points.", 1, 4, 600, {0, 0, -10}, 0, 1},
     {"Hit and run: 800 points.", 2, 5, 800, {10, 0, 0}, -90, 1},
-    {"Break the blockade: 1000 points.", 2, 6, 1000, {-10, 0, 0}, 90, 2},
-    {"Chase the convoy: 1200 points.", 2, 7, 1200, {0, 0, 10}, 180, 2},
-    {"Lane splitter: 1400 points.", 3, 8, 1400, {0, 0, 0}, 45, 3},
-    {"Night ride: 1600 points.", 3, 9, 1600, {5, 0, -5}, 0, 3},
-    {"Street fight: 1800 points.", 3, 10, 1800, {-5, 0, 5}, 180, 4},
-    {"Burn rubber: 2000 points.", 4, 11, 2000, {0, 0, -5}, 0, 4},
-    {"The last ride: 2400 points.", 4, 12, 2400, {0, 0, 0}, 0, 5},
+    {"Break the blockade: 1000 points.", 2, 6, 1000, {-10, 0, 0}, 90, 1},
+    {"Chase the convoy: 1200 points.", 2, 7, 1200, {0, 0, 10}, 180, 1},
+    {"Lane splitter: 1400 points.", 3, 8, 1400, {0, 0, 0}, 45, 2},
+    {"Night ride: 1600 points.", 3, 9, 1600, {5, 0, -5}, 0, 2},
+    {"Street fight: 1800 points.", 3, 10, 1800, {-5, 0, 5}, 180, 2},
+    {"Burn rubber: 2000 points.", 4, 11, 2000, {0, 0, -5}, 0, 3},
+    {"The last ride: 2400 points.", 4, 12, 2400, {0, 0, 0}, 0, 3},
 }};
 
 // The table of a stored "Mode" (0..3); anything else plays the levels on foot.

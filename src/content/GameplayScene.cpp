@@ -7,6 +7,7 @@
 
 #include "content/GameplayLevels.h"
 #include "content/MouseFire.h"
+#include "content/NavDebugView.h"
 #include "content/SceneBuilder.h"
 #include "content/TimedCutscene.h"
 #include "content/TutorialStandIn.h"
@@ -14,6 +15,7 @@
 #include "gameplay/Pellam_PowerUp_Locking_System.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/Radar.h"
+#include "platform/nav/NavWorld.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Light.h"
 #include "player/Kavrex_GameManger.h"
@@ -111,6 +113,15 @@ void buildGameplay(engine::Engine& e) {
   GameObject& tutorial = b.hidden("Tutorial");
   tutorial.addComponent<TutorialStandIn>();
   gm.Tutorial = &tutorial;
+
+  // The chasers' ground: baked from the city once the scene is in, buildings carved out; the
+  // player's parts, the soldiers and the trigger volumes are not ground.
+  auto& nav = e.service<engine::NavWorld>();
+  nav.settings.layers = ~engine::LayerMask{0} & ~engine::Physics::layerBit(kLayerTriggers) &
+                        ~engine::Physics::layerBit(kLayerPlayer) &
+                        ~engine::Physics::layerBit(kLayerEnemies);
+  nav.bakeOnSceneLoad = true;
+  b.object("NavDebug").addComponent<NavDebugView>();
 }
 
 }  // namespace content

@@ -42,9 +42,9 @@ struct KindLook {
 
 // health, speed, damage, attackTime, Totalweapons, rewardcoins
 constexpr KindLook kLooks[kChaserKinds] = {
-    {"RobotDog", {60, 5.5f, 6, 0.4f, 1, 1}, {0.7f, 0.8f, 1.4f}, 1.4f, 1.4f, 1.1f},
-    {"Brute", {220, 2.4f, 18, 0.9f, 1, 3}, {1.6f, 1.5f, 1.2f}, 2.2f, 1.9f, 1.5f},
-    {"GroundDrone", {90, 4.f, 10, 0.6f, 1, 2}, {1.3f, 0.6f, 1.3f}, 1.3f, 1.6f, 1.2f},
+    {"RobotDog", {40, 5.5f, 6, 0.4f, 1, 1}, {0.7f, 0.8f, 1.4f}, 1.4f, 1.4f, 1.1f},
+    {"Brute", {120, 2.4f, 18, 0.9f, 1, 3}, {1.6f, 1.5f, 1.2f}, 2.2f, 1.9f, 1.5f},
+    {"GroundDrone", {60, 4.f, 10, 0.6f, 1, 2}, {1.3f, 0.6f, 1.3f}, 1.3f, 1.6f, 1.2f},
 };
 
 const KindLook& look(ChaserKind k) {

@@ -197,7 +197,33 @@ void NavWorld::Impl::queueTilesUnder(const NavBakeSettings& s, Vec3 lo, Vec3 hi,
   }
 }
 
-void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz) {
+uint64_t NavWorld::Impl::bakeKey(const NavBakeSettings& s) const {
+  // FNV-1a over the settings and every solid's geometry.
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  const float fs[] = {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentClimb,
+                      s.maxSlope};
+  mix(fs, sizeof fs);
+  mix(&s.tileCells, sizeof s.tileCells);
+  mix(&s.layers, sizeof s.layers);
+  for (const nav_detail::Solid& so : solids) {
+    mix(&so.lo, sizeof so.lo);
+    mix(&so.hi, sizeof so.hi);
+    mix(&so.box, sizeof so.box);
+    mix(&so.centre, sizeof so.centre);
+    mix(so.axis, sizeof so.axis);
+    mix(so.verts.data(), so.verts.size() * sizeof(float));
+    mix(so.tris.data(), so.tris.size() * sizeof(int));
+    mix(so.areas.data(), so.areas.size());
+  }
+  return h;
+}
+
+void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
+                               std::vector<unsigned char>* keep) {
   rcContext ctx(false);
   rcConfig cfg{};
   cfg.cs = s.cellSize;
@@ -317,6 +343,7 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz) {
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&p, &data, &size)) return;
+  if (keep) keep->assign(data, data + size);
   if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -245,8 +246,33 @@ bool NavWorld::bake() {
     return false;
   }
   w.tileQueued.assign(static_cast<size_t>(w.tilesX * w.tilesZ), 0);
-  for (int z = 0; z < w.tilesZ; ++z)
-    for (int x = 0; x < w.tilesX; ++x) w.buildTile(settings, x, z);
+  // The same level baked before in this run (every load of a scene, every test of it) takes
+  // its tiles from then: the bake is the costly part of a load.
+  struct BakedTiles {
+    uint64_t key = 0;
+    std::vector<std::vector<unsigned char>> tiles;  // by z * tilesX + x; empty: no tile
+  };
+  static BakedTiles cache;
+  const uint64_t key = w.bakeKey(settings);
+  const size_t tileCount = static_cast<size_t>(w.tilesX * w.tilesZ);
+  if (cache.key == key && cache.tiles.size() == tileCount) {
+    for (const auto& t : cache.tiles) {
+      if (t.empty()) continue;
+      auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
+      if (!data) continue;
+      std::memcpy(data, t.data(), t.size());
+      if (dtStatusFailed(w.mesh->addTile(data, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0,
+                                         nullptr)))
+        dtFree(data);
+    }
+  } else {
+    cache.key = 0;
+    cache.tiles.assign(tileCount, {});
+    for (int z = 0; z < w.tilesZ; ++z)
+      for (int x = 0; x < w.tilesX; ++x)
+        w.buildTile(settings, x, z, &cache.tiles[static_cast<size_t>(z * w.tilesX + x)]);
+    cache.key = key;
+  }
   w.query = dtAllocNavMeshQuery();
   w.crowd = dtAllocCrowd();
   if (!w.query || dtStatusFailed(w.query->init(w.mesh, 4096)) || !w.crowd ||

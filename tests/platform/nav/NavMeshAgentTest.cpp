@@ -196,7 +196,8 @@ TEST_F(NavMeshAgentTest, ChasersRepathOnABudgetAndStillCatchUp) {
   EXPECT_GT(near, 30);
 }
 
-TEST_F(NavMeshAgentTest, SameStepsGiveTheSameWalk) {
+// Two engines one after the other, none from the fixture: each run starts from nothing.
+TEST(NavMeshAgentRepeatTest, SameStepsGiveTheSameWalk) {
   auto run = [](std::vector<Vec3>& out) {
     Engine e;
     GameObject& g = e.createObject("Ground");

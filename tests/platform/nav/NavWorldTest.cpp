@@ -121,6 +121,25 @@ TEST_F(NavWorldTest, MeshFollowsTheBuildingGoingAndComingBack) {
   EXPECT_FALSE(nav().nearestPoint({0, 0, 0}, floor));
 }
 
+// A level baked before in the run comes back from the kept tiles just as it was baked; a level
+// that differs is baked afresh, and the kept tiles do not leak into it.
+TEST_F(NavWorldTest, ALevelBakedBeforeComesBackTheSameAndAnotherIsBakedAfresh) {
+  level();
+  const Vec3 west{-15, 0, 0}, east{15, 0, 0};
+  ASSERT_TRUE(nav().bake());
+  const int polygons = nav().polygonCount();
+  const float around = nav().pathLength(west, east);
+  ASSERT_TRUE(nav().bake());  // the same level again
+  EXPECT_EQ(nav().polygonCount(), polygons);
+  EXPECT_FLOAT_EQ(nav().pathLength(west, east), around);
+  EXPECT_TRUE(nav().raycast(west, east));
+
+  building->transform().setPosition({0, 5, 20});  // another level: the way across is open
+  ASSERT_TRUE(nav().bake());
+  EXPECT_NEAR(nav().pathLength(west, east), 30, 0.3f);
+  EXPECT_FALSE(nav().raycast(west, east));
+}
+
 TEST_F(NavWorldTest, BadInputGetsAClearFalse) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
