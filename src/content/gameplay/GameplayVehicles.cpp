@@ -80,6 +80,8 @@ void addSounds(GameObject& v, VehicleController& vc) {
 // The body that drives: the chassis collider, a dynamic body whose origin stands on the ground
 // (a low centre of mass keeps it on its wheels), and the wheels where the model has them.
 VehicleController& chassis(GameObject& v, Vec3 size, float mass) {
+  // The player's while driven: the soldiers' bullets hurt it.
+  v.tag = "Player";
   v.layer = kLayerPlayer;
   box(v, size, {0, 0.3f + size.y / 2, 0});
   v.addComponent<engine::Rigidbody>().setMass(mass);
@@ -199,8 +201,10 @@ void buildVehicleScene(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui,
     }
     auto& trigger = pad.addComponent<Kavrex_OnTrigger>();
     trigger.carid = carid;
-    trigger.OEnter.addListener([popUp] {
-      if (popUp) popUp->setActive(true);
+    // Offered to the robot on foot; a vehicle driving over the pad is not asked.
+    Ref<GameObject> foot = p.playerComponent.playerControls;
+    trigger.OEnter.addListener([popUp, foot] {
+      if (popUp && foot && foot->activeInHierarchy()) popUp->setActive(true);
     });
     trigger.OnExit.addListener([popUp] {
       if (popUp) popUp->setActive(false);
