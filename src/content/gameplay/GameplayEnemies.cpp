@@ -131,6 +131,7 @@ GameObject& chaser(SceneBuilder& b, GameObject& parent, ChaserKind kind,
                    std::shared_ptr<EnemyData> data) {
   const KindLook& k = look(kind);
   GameObject& g = b.hidden(k.name, &parent);
+  g.tag = kChaserTag;  // for the minimap
   g.layer = kLayerEnemies;
   box(g, k.bodySize, {0, k.bodySize.y / 2, 0});
   kinematicBody(g);

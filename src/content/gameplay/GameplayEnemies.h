@@ -13,6 +13,7 @@ namespace content::gameplay {
 
 enum class ChaserKind { RobotDog, Brute, GroundDrone };
 inline constexpr int kChaserKinds = 3;
+inline constexpr const char* kChaserTag = "Chaser";
 
 inline constexpr int kDummyHealth = 30;
 inline constexpr float kDummyDeathTime = 1.5f;

@@ -111,7 +111,8 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   radar.kinds = {{"Building", {0.55f, 0.58f, 0.62f, 1}, 4, false, true},
                  {"Traffic", {1, 0.85f, 0.2f, 1}, 5},
                  {"PublicCar", {0.3f, 1, 0.5f, 1}, 7, true},
-                 {engine::HitBox::kTag, {1, 0.2f, 0.2f, 1}, 5, true}};
+                 {engine::HitBox::kTag, {1, 0.2f, 0.2f, 1}, 5, true},
+                 {kChaserTag, {1, 0.5f, 0.1f, 1}, 6, true}};
   ui.radar = &radarObj;
 
   GameObject& pcCtl = b.object("PlayerControls", &canvas);
