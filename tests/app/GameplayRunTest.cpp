@@ -50,6 +50,23 @@ TEST(GameplayRun, AutopilotClearsLevelOneAndTheProgressIsSaved) {
     EXPECT_EQ(value(dump.out, lock), "0.5") << lock << "\n" << dump.out;
 }
 
+// A robot that only presses OK and waits loses the level, and the fail keeps nothing: no coins,
+// no level unlocked, only what the first visit of the scene sets up.
+TEST(GameplayRun, StandingStillFailsAndStoresNothingOfALevel) {
+  TempDir dir;
+  std::string store = freshLevelOneStore(dir);
+  auto r = runShiftbot({"--headless", "--scene", "Gameplay", "--script",
+                        SHIFTBOT_SOURCE_DIR "/scenarios/standing-still-fails.txt", "--store", store,
+                        "--seed", "1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto dump = runShiftbot({"progress", "dump", "--store", store});
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  for (const char* key : {"TotalCoins", "Coins", "TotalLevelUnlockedCarrerMode",
+                          "SelectedLvlCarrerMode1", "TotalModesUnlocked"})
+    EXPECT_EQ(value(dump.out, key), "") << key << "\n" << dump.out;
+  EXPECT_EQ(value(dump.out, "SelectedLevelCarrerMode"), "0") << dump.out;
+}
+
 TEST(GameplayRun, SeededAutopilotRunsPrintTheSameLog) {
   TempDir a, b;
   std::vector<std::string> args = {"--headless", "--scene", "Gameplay", "--autopilot",
