@@ -1,7 +1,8 @@
 // Tactical soldiers: one physics step of 30 soldiers on patrol routes among 60 buildings, with
 // a player circling through them and firing (its noise reported every half second), the
 // soldiers seeing, hearing, taking spots, firing bursts and searching. Bullets come from a list
-// of 48. Reports µs per step, allocations per step (target 0 once warm) and what they are doing.
+// of 48; hit boxes ride kinematic bodies. Reports µs per step, allocations per step (target 0
+// once warm) and what the soldiers are doing at the end.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace {
 
@@ -82,7 +84,10 @@ struct SoldierField {
           }
         return nullptr;
       };
-      gun.onTargetHit = [this](float) { ++hits; };
+      // Held by reference, as the game's hook holds its player.
+      gun.onTargetHit = [this, who = Ref<Transform>(player)](float) {
+        if (who) ++hits;
+      };
       s.addComponent<SoldierSenses>();
       s.addComponent<NavMeshAgent>();
       s.addComponent<Animator>().setController(controller);
@@ -93,6 +98,8 @@ struct SoldierField {
       body.transform().setLocalPosition({0, 0.9f, 0});
       body.addComponent<BoxCollider>().setSize({0.6f, 1.8f, 0.4f});
       body.addComponent<HitBox>().health = &health;
+      // A moving collider without a body makes the broadphase allocate as it re-files it.
+      body.addComponent<Rigidbody>().setIsKinematic(true);
       soldiers.push_back(&mind);
     }
     for (int i = 0; i < 1500; ++i) step();  // 30 s: everyone has seen, heard, moved and fired
@@ -119,8 +126,8 @@ void BM_SoldierStep(benchmark::State& state) {
                              states[static_cast<int>(S::Reposition)] +
                              states[static_cast<int>(S::Search)];
   state.counters["firing"] = states[static_cast<int>(S::Fire)];
-  state.counters["hits_per_s"] = benchmark::Counter(
-      static_cast<double>(f.hits - hitsBefore) / (state.iterations() * Time::kFixedDeltaTime));
+  state.counters["hits_per_s"] = benchmark::Counter(static_cast<double>(f.hits - hitsBefore) /
+                                                    (state.iterations() * Time::kFixedDeltaTime));
 }
 BENCHMARK(BM_SoldierStep)->Arg(30)->Unit(benchmark::kMicrosecond);
 

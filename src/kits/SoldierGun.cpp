@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
@@ -21,10 +22,53 @@ float wrap(float a) {
 constexpr float kTeleportSpeed = 80;
 // Seconds over which the tracked velocity settles.
 constexpr float kTrackingLag = 0.15f;
+struct GunSlot {
+  SoldierGun* gun = nullptr;
+  uint32_t generation = 0;
+};
+std::vector<GunSlot>& gunSlots() {
+  static std::vector<GunSlot> slots;
+  return slots;
+}
+std::vector<int>& freeGunSlots() {
+  static std::vector<int> free;
+  return free;
+}
 }  // namespace
+
+SoldierGun::~SoldierGun() {
+  if (relay_.slot < 0) return;
+  GunSlot& s = gunSlots()[relay_.slot];
+  s.gun = nullptr;
+  ++s.generation;
+  freeGunSlots().push_back(relay_.slot);
+}
+
+void SoldierGun::takeRelay() {
+  if (relay_.slot >= 0) return;
+  std::vector<GunSlot>& slots = gunSlots();
+  std::vector<int>& free = freeGunSlots();
+  if (free.empty()) {
+    relay_.slot = static_cast<int>(slots.size());
+    slots.push_back({});
+  } else {
+    relay_.slot = free.back();
+    free.pop_back();
+  }
+  slots[relay_.slot].gun = this;
+  relay_.generation = slots[relay_.slot].generation;
+}
+
+void SoldierGun::relayHit(int slot, uint32_t generation, float damage) {
+  const std::vector<GunSlot>& slots = gunSlots();
+  if (slot < 0 || slot >= static_cast<int>(slots.size())) return;
+  const GunSlot& s = slots[slot];
+  if (s.gun && s.generation == generation && s.gun->onTargetHit) s.gun->onTargetHit(damage);
+}
 
 void SoldierGun::awake() {
   if (!health) health = gameObject().getComponent<SoldierHealth>();
+  takeRelay();
 }
 
 Vec3 SoldierGun::eye() const {
@@ -154,7 +198,10 @@ void SoldierGun::fire() {
   bullet->tag = bulletTag;
   bullet->damage = damage;
   bullet->hitMask = bulletMask;
-  bullet->onHit = onTargetHit;
+  takeRelay();
+  const int slot = relay_.slot;
+  const uint32_t generation = relay_.generation;
+  bullet->onHit = [slot, generation](float d) { relayHit(slot, generation, d); };
   bullet->launch(from, dir, bulletSpeed, range * 1.5f);
   ++shotsFired;
 }

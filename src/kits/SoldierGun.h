@@ -5,6 +5,7 @@
 // spread that grows with the distance and with how fast the target moves. Where bullets come
 // from and what a hit does are hooks the scene wires. Whoever drives the soldier can hold its
 // fire.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -58,6 +59,10 @@ class SoldierGun : public Behaviour {
   int shotsFired = 0;
   int burstsFired = 0;  // bursts fired to the end
 
+  SoldierGun() = default;
+  SoldierGun(const SoldierGun&) = default;
+  ~SoldierGun() override;
+
   void awake() override;
   void fixedUpdate() override;
 
@@ -78,6 +83,20 @@ class SoldierGun : public Behaviour {
   Vec3 aimPoint() const;
   void trackTarget(float dt);
   void fire();
+  void takeRelay();
+  static void relayHit(int slot, uint32_t generation, float damage);
+
+  // Bullets report a hit back through the gun that fired them, by its slot in a table: a copy
+  // of the scene's hook in every bullet would cost an allocation a shot. A copied gun gets a
+  // slot of its own.
+  struct Relay {
+    int slot = -1;
+    uint32_t generation = 0;
+    Relay() = default;
+    Relay(const Relay&) {}
+    Relay& operator=(const Relay&) { return *this; }
+  };
+  Relay relay_;
   float cooldown_ = 0;
   bool sawTarget_ = false;
   int burstShots_ = 0;

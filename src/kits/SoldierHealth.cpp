@@ -48,8 +48,8 @@ void SoldierHealth::fallDown() {
   if (away.sqrLength() < 1e-8f) away = -Vec3::forward();
   // Turning about up × away by a quarter turn lays the body's up along `away`.
   const Vec3 axis = cross(t.up(), away.normalized());
-  lying_ = axis.sqrLength() < 1e-8f ? standing_
-                                    : (Quat::angleAxis(90, axis) * standing_).normalized();
+  lying_ =
+      axis.sqrLength() < 1e-8f ? standing_ : (Quat::angleAxis(90, axis) * standing_).normalized();
   fallLeft_ = fallSeconds;
   pose(fallSeconds > 0 ? 0 : 1);
 }

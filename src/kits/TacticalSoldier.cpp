@@ -38,13 +38,20 @@ float headingOf(Vec3 d) {
 
 const char* TacticalSoldier::stateName(State s) {
   switch (s) {
-    case State::Patrol: return "Patrol";
-    case State::Alert: return "Alert";
-    case State::MoveToFire: return "MoveToFire";
-    case State::Fire: return "Fire";
-    case State::Reposition: return "Reposition";
-    case State::Search: return "Search";
-    case State::Dead: return "Dead";
+    case State::Patrol:
+      return "Patrol";
+    case State::Alert:
+      return "Alert";
+    case State::MoveToFire:
+      return "MoveToFire";
+    case State::Fire:
+      return "Fire";
+    case State::Reposition:
+      return "Reposition";
+    case State::Search:
+      return "Search";
+    case State::Dead:
+      return "Dead";
   }
   return "?";
 }
@@ -129,7 +136,7 @@ void TacticalSoldier::enter(State s) {
       stop();
       lost_ = 0;
       lastSpot_ = transform().position();
-      heldSpot_ = true;
+      sawHere_ = senses && senses->seesTarget();
       fireFor_ = repositionAfter * engine().random().range(0.8f, 1.2f);
       break;
     case State::Search: {
@@ -238,7 +245,8 @@ void TacticalSoldier::moveToSpot(float dt, bool sees) {
     go(spot_, runSpeed);
   }
   if (arrived(spot_)) {
-    enter(sees ? State::Fire : State::Search);
+    // It came in facing the way it ran; the line is there, so turn to it and fire.
+    enter(State::Fire);
     return;
   }
   if (timeInState_ >= moveTimeout) {
@@ -256,8 +264,14 @@ void TacticalSoldier::moveToSpot(float dt, bool sees) {
 void TacticalSoldier::fire(float dt, bool sees) {
   stop();
   lost_ = sees ? 0 : lost_ + dt;
+  sawHere_ |= sees;
   if (!sees && senses) face(senses->lastKnownPosition(), dt);
-  if (lost_ >= lostSightSeconds || timeInState_ >= fireFor_) enter(State::Reposition);
+  if (lost_ >= lostSightSeconds) {
+    // Not seen once from this spot either: go and look where it was instead.
+    enter(sawHere_ ? State::Reposition : State::Search);
+  } else if (timeInState_ >= fireFor_) {
+    enter(State::Reposition);
+  }
 }
 
 void TacticalSoldier::search(float dt, bool sees, bool heard, Vec3 noise) {
@@ -323,7 +337,7 @@ bool TacticalSoldier::spotHasLine(Vec3 spot, Vec3 goal) const {
 
 // Spots on two rings round the last known position, the nearer one inside the farther, starting
 // on the soldier's side; the nearest walk that has room and a clear line wins. Moving on, it
-// leaves the spot it holds and the one it fired from behind.
+// leaves the spot it fired from behind.
 bool TacticalSoldier::pickSpot(bool moveOn) {
   const Vec3 goal = senses->lastKnownPosition();
   const Vec3 me = transform().position();
@@ -342,10 +356,7 @@ bool TacticalSoldier::pickSpot(bool moveOn) {
   int n = 0;
   auto consider = [&](Vec3 at) {
     const float walk = flat(at - me).length();
-    if (moveOn) {
-      if (walk < repositionDistance) return;
-      if (heldSpot_ && flat(at - lastSpot_).length() < repositionDistance) return;
-    }
+    if (moveOn && flat(at - lastSpot_).length() < repositionDistance) return;
     c[n++] = {at, walk};
   };
   if (dist >= closestRange && dist <= hi) consider(me);

@@ -36,10 +36,10 @@ class TacticalSoldier : public Behaviour {
 
   // The patrol, in world positions, walked in order and round again; none: it stands guard.
   std::vector<Vec3> waypoints;
-  float waypointPause = 1;    // seconds it stands at each point
-  float walkSpeed = 1.8f;     // patrolling
-  float runSpeed = 4.5f;      // taking a position, searching
-  float turnSpeed = 270;      // degrees a second, turning to a noise or looking round
+  float waypointPause = 1;  // seconds it stands at each point
+  float walkSpeed = 1.8f;   // patrolling
+  float runSpeed = 4.5f;    // taking a position, searching
+  float turnSpeed = 270;    // degrees a second, turning to a noise or looking round
   float arriveDistance = 0.5f;
   float alertSeconds = 0.6f;  // from noticing to moving
   // Firing spots lie this far from the player, and have room for a body.
@@ -91,11 +91,11 @@ class TacticalSoldier : public Behaviour {
   float timeInState_ = 0;
   Vec3 stimulus_{};
   Vec3 spot_{};
-  Vec3 lastSpot_{};
+  Vec3 lastSpot_{};  // the one it fired from last
   bool haveSpot_ = false;
-  bool heldSpot_ = false;  // lastSpot_ is one it fired from
   float recheck_ = 0;
   float lost_ = 0;
+  bool sawHere_ = false;  // saw the player from the spot it fires from
   float fireFor_ = 0;
   int waypoint_ = 0;
   bool patrolPathed_ = false;

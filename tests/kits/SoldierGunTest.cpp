@@ -299,7 +299,8 @@ TEST_F(SoldierGunTest, AccuracyFallsWithDistanceAndTargetSpeed) {
     // Round the soldier at a steady distance and speed.
     float angle = 0;
     auto place = [&] {
-      target.transform().setPosition({std::sin(angle) * c.distance, 0, std::cos(angle) * c.distance});
+      target.transform().setPosition(
+          {std::sin(angle) * c.distance, 0, std::cos(angle) * c.distance});
     };
     place();
     double total = 0;
@@ -313,7 +314,8 @@ TEST_F(SoldierGunTest, AccuracyFallsWithDistanceAndTargetSpeed) {
         continue;
       }
       last = gun.shotsFired;
-      const Vec3 line = (target.transform().position() - soldier.transform().position()).normalized();
+      const Vec3 line =
+          (target.transform().position() - soldier.transform().position()).normalized();
       total += std::acos(std::clamp(dot(line, gun.lastShotDirection()), -1.f, 1.f)) * kRad2Deg;
       ++n;
     }
@@ -336,6 +338,28 @@ TEST_F(SoldierGunTest, AJumpingTargetIsNotTrackedAsFast) {
   target.transform().setPosition({0, 0, 15});
   eng.frame(Time::kFixedDeltaTime);
   EXPECT_LT(gun.targetVelocity().length(), 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// A bullet reports back to the gun that fired it: to a copied gun's own hook, and to nobody
+// once its gun is gone.
+TEST_F(SoldierGunTest, BulletsReportToTheGunThatFiredThem) {
+  gun.bulletSpeed = 10;  // a second in flight
+  GameObject& copy = eng.instantiate(soldier, {2, 0, 0}, Quat{});
+  auto* other = copy.getComponent<SoldierGun>();
+  ASSERT_NE(other, nullptr);
+  int copyHits = 0;
+  other->onTargetHit = [&](float) { ++copyHits; };
+  run(0.6f);  // one shot each
+  ASSERT_EQ(gun.shotsFired, 1);
+  ASSERT_EQ(other->shotsFired, 1);
+  eng.destroy(soldier);
+  run(1.5f);
+  EXPECT_EQ(copyHits, 1);
+  EXPECT_EQ(hits, 0) << "the destroyed gun's bullet found no hook";
 }
 
 }  // namespace

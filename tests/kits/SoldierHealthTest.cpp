@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "kits/HitBox.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/Physics.h"
 #include "platform/core/Engine.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 
 using namespace engine;
 

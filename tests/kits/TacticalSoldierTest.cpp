@@ -160,12 +160,9 @@ TEST_F(TacticalSoldierTest, HearsAShotWithinTheNoisesRadiusAndNotBeyond) {
     bool dead;
     bool hears;
   } cases[] = {
-      {"well inside", 10, 25, 1, false, true},
-      {"on the edge", 25, 25, 1, false, true},
-      {"just beyond", 25.5f, 25, 1, false, false},
-      {"hard of hearing", 15, 25, 0.5f, false, false},
-      {"sharp ears", 40, 25, 2, false, true},
-      {"dead", 5, 25, 1, true, false},
+      {"well inside", 10, 25, 1, false, true},     {"on the edge", 25, 25, 1, false, true},
+      {"just beyond", 25.5f, 25, 1, false, false}, {"hard of hearing", 15, 25, 0.5f, false, false},
+      {"sharp ears", 40, 25, 2, false, true},      {"dead", 5, 25, 1, true, false},
   };
   player.setActive(false);  // nothing to see; only the noise
   for (const Case& c : cases) {
@@ -180,7 +177,8 @@ TEST_F(TacticalSoldierTest, HearsAShotWithinTheNoisesRadiusAndNotBeyond) {
     GameObject& w = wall({0, 0, -2});
     SoldierSenses::reportNoise(at, c.radius);
     step();
-    EXPECT_EQ(s.mind->state() == State::Alert, c.hears) << TacticalSoldier::stateName(s.mind->state());
+    EXPECT_EQ(s.mind->state() == State::Alert, c.hears)
+        << TacticalSoldier::stateName(s.mind->state());
     EXPECT_EQ(s.senses->hasLastKnown(), c.hears);
     if (c.hears) {
       EXPECT_EQ(s.senses->lastKnownPosition(), at);
@@ -249,8 +247,12 @@ TEST_F(TacticalSoldierTest, TakesASpotWithAClearLineAndFiresInBursts) {
     }
     ASSERT_TRUE(stepUntil(2, [&] { return s.mind->state() == State::MoveToFire; }));
     EXPECT_TRUE(shotTimes.empty()) << "no shots on the way";
-    ASSERT_TRUE(stepUntil(10, [&] { return s.mind->state() == State::Fire; }))
-        << TacticalSoldier::stateName(s.mind->state());
+    bool searched = false;
+    ASSERT_TRUE(stepUntil(10, [&] {
+      searched |= s.mind->state() == State::Search;
+      return s.mind->state() == State::Fire;
+    })) << TacticalSoldier::stateName(s.mind->state());
+    EXPECT_FALSE(searched) << "went straight to a spot that has the line";
     const Vec3 spot = s.obj->transform().position();
     EXPECT_LE(flatDistance(spot, c.playerAt), 15 + s.mind->arriveDistance);
     EXPECT_GE(flatDistance(spot, c.playerAt), 4.99f);
@@ -345,8 +347,8 @@ TEST_F(TacticalSoldierTest, MovesOnWhenTheLineIsLostAndAfterFiringAWhile) {
         << TacticalSoldier::stateName(s.mind->state());
     const Vec3 now = s.obj->transform().position();
     EXPECT_GE(flatDistance(now, held), 3.99f);
-    EXPECT_TRUE(s.gun->clearLine(now + Vec3{0, 1.5f, 0}, player.transform().position() +
-                                                          Vec3{0, 1.1f, 0}));
+    EXPECT_TRUE(
+        s.gun->clearLine(now + Vec3{0, 1.5f, 0}, player.transform().position() + Vec3{0, 1.1f, 0}));
     eng.destroy(*s.obj);
     if (w) eng.destroy(*w);
     step();
