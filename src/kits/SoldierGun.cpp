@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
@@ -17,10 +18,57 @@ float wrap(float a) {
   if (a < 0) a += 360.f;
   return a - 180.f;
 }
+// Faster than this between two steps is a jump (a form change, a respawn), not running.
+constexpr float kTeleportSpeed = 80;
+// Seconds over which the tracked velocity settles.
+constexpr float kTrackingLag = 0.15f;
+struct GunSlot {
+  SoldierGun* gun = nullptr;
+  uint32_t generation = 0;
+};
+std::vector<GunSlot>& gunSlots() {
+  static std::vector<GunSlot> slots;
+  return slots;
+}
+std::vector<int>& freeGunSlots() {
+  static std::vector<int> free;
+  return free;
+}
 }  // namespace
+
+SoldierGun::~SoldierGun() {
+  if (relay_.slot < 0) return;
+  GunSlot& s = gunSlots()[relay_.slot];
+  s.gun = nullptr;
+  ++s.generation;
+  freeGunSlots().push_back(relay_.slot);
+}
+
+void SoldierGun::takeRelay() {
+  if (relay_.slot >= 0) return;
+  std::vector<GunSlot>& slots = gunSlots();
+  std::vector<int>& free = freeGunSlots();
+  if (free.empty()) {
+    relay_.slot = static_cast<int>(slots.size());
+    slots.push_back({});
+  } else {
+    relay_.slot = free.back();
+    free.pop_back();
+  }
+  slots[relay_.slot].gun = this;
+  relay_.generation = slots[relay_.slot].generation;
+}
+
+void SoldierGun::relayHit(int slot, uint32_t generation, float damage) {
+  const std::vector<GunSlot>& slots = gunSlots();
+  if (slot < 0 || slot >= static_cast<int>(slots.size())) return;
+  const GunSlot& s = slots[slot];
+  if (s.gun && s.generation == generation && s.gun->onTargetHit) s.gun->onTargetHit(damage);
+}
 
 void SoldierGun::awake() {
   if (!health) health = gameObject().getComponent<SoldierHealth>();
+  takeRelay();
 }
 
 Vec3 SoldierGun::eye() const {
@@ -29,6 +77,23 @@ Vec3 SoldierGun::eye() const {
 
 Vec3 SoldierGun::aimPoint() const {
   return target->transformPoint(targetOffset);
+}
+
+bool SoldierGun::clearLine(Vec3 from, Vec3 to) const {
+  Vec3 d = to - from;
+  const float dist = d.length();
+  if (dist < 1e-4f) return true;
+  RaycastHit hit;
+  if (!Physics::raycast(from, d / dist, hit, dist + 0.5f, sightMask)) return true;
+  // The first thing on the line may be the target, part of it, or the body it rides on (a
+  // marker on whichever form the player is in).
+  if (const Transform* t = target.get()) {
+    for (const Transform* h = hit.transform(); h; h = h->parent())
+      if (h == t) return true;
+    for (const Transform* a = t->parent(); a; a = a->parent())
+      if (a == hit.transform()) return true;
+  }
+  return hit.distance >= dist;
 }
 
 bool SoldierGun::seesTarget() const {
@@ -44,24 +109,49 @@ bool SoldierGun::seesTarget() const {
   if (flat.sqrLength() > 1e-8f &&
       std::abs(wrap(headingOf(flat) - headingOf(facing))) > viewAngle / 2)
     return false;
-  RaycastHit hit;
-  if (!Physics::raycast(from, d / dist, hit, dist + 0.5f, sightMask)) return true;
-  // The first thing on the line must be the target, part of it, or the body it rides on (a
-  // marker on whichever form the player is in).
-  for (const Transform* h = hit.transform(); h; h = h->parent())
-    if (h == t) return true;
-  for (const Transform* a = t->parent(); a; a = a->parent())
-    if (a == hit.transform()) return true;
-  return hit.distance >= dist;
+  return clearLine(from, to);
+}
+
+float SoldierGun::spreadAt(float distance, float targetSpeed) const {
+  const float s = spread + spreadPerMetre * std::max(0.f, distance - steadyRange) +
+                  spreadPerSpeed * std::max(0.f, targetSpeed);
+  return std::min(s, std::max(spread, maxSpread));
+}
+
+void SoldierGun::trackTarget(float dt) {
+  const Transform* t = target.get();
+  if (!t || dt <= 0) {
+    tracked_ = nullptr;
+    targetVelocity_ = {};
+    return;
+  }
+  const Vec3 at = t->position();
+  if (t != tracked_) {
+    tracked_ = t;
+    targetVelocity_ = {};
+  } else {
+    const Vec3 v = (at - lastTargetAt_) / dt;
+    if (v.sqrLength() > kTeleportSpeed * kTeleportSpeed)
+      targetVelocity_ = {};
+    else
+      targetVelocity_ = lerp(targetVelocity_, v, 1 - std::exp(-dt / kTrackingLag));
+  }
+  lastTargetAt_ = at;
 }
 
 void SoldierGun::fixedUpdate() {
   const float dt = engine().time().deltaTime;
   cooldown_ = std::max(0.f, cooldown_ - dt);
-  if (health && health->isDead()) return;
+  trackTarget(dt);
+  if ((health && health->isDead()) || holdFire) {
+    sawTarget_ = false;
+    burstShots_ = 0;
+    return;
+  }
   const bool sees = seesTarget();
   if (!sees) {
     sawTarget_ = false;
+    burstShots_ = 0;
     return;
   }
   if (!sawTarget_) cooldown_ = std::max(cooldown_, firstShotDelay);
@@ -74,7 +164,13 @@ void SoldierGun::fixedUpdate() {
   if (step != 0) transform().setEulerAngles({0, now + step, 0});
   if (std::abs(off - step) > aimTolerance || cooldown_ > 0) return;
   fire();
-  cooldown_ = fireInterval;
+  if (++burstShots_ >= std::max(1, burstCount)) {
+    burstShots_ = 0;
+    ++burstsFired;
+    cooldown_ = fireInterval;
+  } else {
+    cooldown_ = burstInterval;
+  }
 }
 
 void SoldierGun::fire() {
@@ -87,19 +183,25 @@ void SoldierGun::fire() {
     return;
   }
   const Vec3 from = eye();
-  Vec3 dir = (aimPoint() - from).normalized();
+  const Vec3 line = aimPoint() - from;
+  Vec3 dir = line.normalized();
+  const float s = spreadAt(line.length(), targetVelocity_.length());
   Random& rng = engine().random();
-  const float yaw = rng.range(-spread, spread);
-  const float pitch = rng.range(-spread, spread);
+  const float yaw = rng.range(-s, s);
+  const float pitch = rng.range(-s, s);
   Vec3 right = cross(Vec3::up(), dir);
   if (right.sqrLength() < 1e-8f) right = Vec3::right();
   right = right.normalized();
   const Vec3 up = cross(dir, right);
   dir = (dir + right * std::tan(yaw * kDeg2Rad) + up * std::tan(pitch * kDeg2Rad)).normalized();
+  lastShot_ = dir;
   bullet->tag = bulletTag;
   bullet->damage = damage;
   bullet->hitMask = bulletMask;
-  bullet->onHit = onTargetHit;
+  takeRelay();
+  const int slot = relay_.slot;
+  const uint32_t generation = relay_.generation;
+  bullet->onHit = [slot, generation](float d) { relayHit(slot, generation, d); };
   bullet->launch(from, dir, bulletSpeed, range * 1.5f);
   ++shotsFired;
 }

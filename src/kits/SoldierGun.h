@@ -1,8 +1,11 @@
 #pragma once
 // A tactical soldier's gun. While the soldier lives and sees its target (in range, inside its
-// view cone, with nothing solid on the line between them) it turns toward it and fires at a
-// steady cadence, each bullet taken from whatever list the scene hands it and sent at the target
-// with a little spread. Where bullets come from and what a hit does are hooks the scene wires.
+// view cone, with nothing solid on the line between them) it turns toward it and fires in
+// bursts, each bullet taken from whatever list the scene hands it and sent at the target with a
+// spread that grows with the distance and with how fast the target moves. Where bullets come
+// from and what a hit does are hooks the scene wires. Whoever drives the soldier can hold its
+// fire.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -29,14 +32,24 @@ class SoldierGun : public Behaviour {
   float viewAngle = 120;        // the whole cone, degrees
   float turnSpeed = 180;        // degrees per second
   float aimTolerance = 10;      // fires once facing the target this closely, degrees
-  float fireInterval = 1;       // seconds between shots
+  float fireInterval = 1;       // seconds from one burst's last shot to the next burst
   float firstShotDelay = 0.5f;  // from first seeing the target to the first shot
-  float spread = 2;             // degrees, either way, each axis
+  int burstCount = 1;           // shots a burst
+  float burstInterval = 0.12f;  // seconds between the shots of a burst
+  // Degrees either way, each axis: `spread`, plus `spreadPerMetre` for every metre beyond
+  // `steadyRange`, plus `spreadPerSpeed` for every m/s the target moves, at most `maxSpread`.
+  float spread = 2;
+  float spreadPerMetre = 0;
+  float steadyRange = 10;
+  float spreadPerSpeed = 0;
+  float maxSpread = 20;
   float damage = 5;
   float bulletSpeed = 60;
   std::string bulletTag = "Player";
   LayerMask sightMask = ~LayerMask{0};   // what blocks the view (and must include the target)
   LayerMask bulletMask = ~LayerMask{0};  // what bullets stop at
+  // While set the gun neither turns nor fires; a burst under way is dropped.
+  bool holdFire = false;
 
   // A shown bullet carrying a SoldierBullet, or null when none can be had.
   std::function<GameObject*()> requestBullet;
@@ -44,19 +57,53 @@ class SoldierGun : public Behaviour {
   std::function<void(float damage)> onTargetHit;
 
   int shotsFired = 0;
+  int burstsFired = 0;  // bursts fired to the end
+
+  SoldierGun() = default;
+  SoldierGun(const SoldierGun&) = default;
+  ~SoldierGun() override;
 
   void awake() override;
   void fixedUpdate() override;
 
   // Whether the target is in range, inside the cone and in clear sight now.
   bool seesTarget() const;
+  // Whether a shot from `from` would reach `to` (the target, or the empty spot it stood on)
+  // without meeting anything solid first.
+  bool clearLine(Vec3 from, Vec3 to) const;
+  // The spread, in degrees, a shot at this distance at a target this fast gets.
+  float spreadAt(float distance, float targetSpeed) const;
+  // The target's velocity as the gun has tracked it over the last physics steps.
+  Vec3 targetVelocity() const { return targetVelocity_; }
+  // The direction the last bullet left in.
+  Vec3 lastShotDirection() const { return lastShot_; }
 
  private:
   Vec3 eye() const;
   Vec3 aimPoint() const;
+  void trackTarget(float dt);
   void fire();
+  void takeRelay();
+  static void relayHit(int slot, uint32_t generation, float damage);
+
+  // Bullets report a hit back through the gun that fired them, by its slot in a table: a copy
+  // of the scene's hook in every bullet would cost an allocation a shot. A copied gun gets a
+  // slot of its own.
+  struct Relay {
+    int slot = -1;
+    uint32_t generation = 0;
+    Relay() = default;
+    Relay(const Relay&) {}
+    Relay& operator=(const Relay&) { return *this; }
+  };
+  Relay relay_;
   float cooldown_ = 0;
   bool sawTarget_ = false;
+  int burstShots_ = 0;
+  Vec3 lastShot_{};
+  Vec3 targetVelocity_{};
+  Vec3 lastTargetAt_{};
+  const Transform* tracked_ = nullptr;
 };
 
 }  // namespace engine

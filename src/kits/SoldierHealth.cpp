@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 
 namespace engine {
@@ -27,14 +29,40 @@ void SoldierHealth::die() {
   onDeath.invoke(*this);
 }
 
-// The body falls where it stood and stops being something to shoot at or walk into: a standing
-// corpse with live hit boxes would take the shots meant for whoever spawns behind it.
+// The body stops being something to shoot at or walk into at once: a falling corpse with live
+// hit boxes would take the shots meant for whoever spawns behind it. Then it tips over about
+// its feet, away from the shot that killed it (backwards when nothing pushed it).
 void SoldierHealth::fallDown() {
   std::vector<Collider*> colliders;
   gameObject().getComponentsInChildren(colliders, /*includeInactive=*/true);
   for (Collider* c : colliders) c->setEnabled(false);
+  std::vector<NavMeshAgent*> agents;
+  gameObject().getComponentsInChildren(agents, /*includeInactive=*/true);
+  for (NavMeshAgent* a : agents) a->setEnabled(false);
+
   Transform& t = transform();
-  t.setRotation(t.rotation() * Quat::euler({-90, 0, 0}));
+  standing_ = t.rotation();
+  Vec3 away{lastHitDirection.x, 0, lastHitDirection.z};
+  if (away.sqrLength() < 1e-8f) away = -t.forward();
+  away.y = 0;
+  if (away.sqrLength() < 1e-8f) away = -Vec3::forward();
+  // Turning about up × away by a quarter turn lays the body's up along `away`.
+  const Vec3 axis = cross(t.up(), away.normalized());
+  lying_ =
+      axis.sqrLength() < 1e-8f ? standing_ : (Quat::angleAxis(90, axis) * standing_).normalized();
+  fallLeft_ = fallSeconds;
+  pose(fallSeconds > 0 ? 0 : 1);
+}
+
+void SoldierHealth::pose(float t) {
+  // Slow at first, then quicker, as a body that topples.
+  transform().setRotation(Quat::slerp(standing_, lying_, t * t));
+}
+
+void SoldierHealth::update() {
+  if (fallLeft_ <= 0) return;
+  fallLeft_ -= engine().time().deltaTime;
+  pose(fallLeft_ <= 0 ? 1 : 1 - fallLeft_ / fallSeconds);
 }
 
 }  // namespace engine

@@ -200,3 +200,166 @@ TEST_F(SoldierGunTest, ATargetWithoutTheBulletsTagIsNotHurt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoldierGunTest, FiresInBurstsWithAPauseBetween) {
+  struct Case {
+    int count;
+    float interval;
+    float pause;
+  } cases[] = {{1, 0.1f, 1}, {3, 0.1f, 1}, {4, 0.2f, 0.6f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    GameObject& s = eng.createObject("Burster");
+    s.transform().setPosition({3, 0, 0});
+    auto& g = s.addComponent<SoldierGun>();
+    g.target = gun.target;
+    g.targetOffset = {};
+    g.eyeOffset = {};
+    g.spread = 0;
+    g.firstShotDelay = 0.3f;
+    g.burstCount = c.count;
+    g.burstInterval = c.interval;
+    g.fireInterval = c.pause;
+    g.bulletSpeed = 500;
+    g.sightMask = gun.sightMask;
+    g.bulletMask = gun.sightMask;
+    g.requestBullet = gun.requestBullet;
+    gun.holdFire = true;  // the fixture's own soldier stays out of it
+    std::vector<double> times;
+    const double start = eng.time().fixedTime;
+    int last = 0;
+    for (int i = 0; i < 250; ++i) {  // 5 s
+      eng.frame(Time::kFixedDeltaTime);
+      if (g.shotsFired != last) times.push_back(eng.time().fixedTime);
+      last = g.shotsFired;
+    }
+    ASSERT_GE(times.size(), 4u);
+    EXPECT_NEAR(times[0] - start, 0.3, 0.05) << "the first shot waits for the aim";
+    // Every count-th gap is the pause, the others the interval.
+    for (size_t i = 1; i < times.size(); ++i) {
+      const double want = i % c.count == 0 ? c.pause : c.interval;
+      EXPECT_NEAR(times[i] - times[i - 1], want, 0.025) << i;
+    }
+    EXPECT_EQ(g.burstsFired, g.shotsFired / c.count);
+    eng.destroy(s);
+  }
+  EXPECT_EQ(gun.shotsFired, 0);
+}
+
+TEST_F(SoldierGunTest, HeldFireNeitherTurnsNorFiresAndDropsTheBurst) {
+  gun.burstCount = 3;
+  gun.burstInterval = 0.2f;
+  gun.fireInterval = 3;
+  target.transform().setPosition({5, 0, 10});
+  run(0.8f);  // turned, first shot at 0.5 s, second at 0.7 s
+  ASSERT_EQ(gun.shotsFired, 2);
+  gun.holdFire = true;
+  const float heading = soldier.transform().eulerAngles().y;
+  target.transform().setPosition({-4, 0, 10});
+  run(2);
+  EXPECT_EQ(gun.shotsFired, 2);
+  EXPECT_FLOAT_EQ(soldier.transform().eulerAngles().y, heading);
+  gun.holdFire = false;
+  run(3);
+  // Aim first, then a whole burst of three: the broken one is not finished off.
+  EXPECT_EQ(gun.shotsFired, 5);
+  EXPECT_EQ(gun.burstsFired, 1);
+}
+
+// Spread measured over many seeded shots: it grows with the distance beyond the steady range
+// and with the target's speed, as spreadAt() says.
+TEST_F(SoldierGunTest, AccuracyFallsWithDistanceAndTargetSpeed) {
+  struct Case {
+    float distance;
+    float speed;
+    float spread;  // degrees, each axis, either way
+  } cases[] = {{8, 0, 1}, {25, 0, 4}, {8, 8, 5}, {25, 8, 8}, {60, 20, 9}};
+  gun.spread = 1;
+  gun.spreadPerMetre = 0.2f;
+  gun.steadyRange = 10;
+  gun.spreadPerSpeed = 0.5f;
+  gun.maxSpread = 9;
+  gun.range = 80;
+  gun.viewAngle = 360;
+  gun.turnSpeed = 5000;
+  gun.aimTolerance = 180;
+  gun.firstShotDelay = 0;
+  gun.fireInterval = 0;
+  gun.bulletSpeed = 2000;
+  // The target's box would stop close bullets at once; let them fly.
+  gun.bulletMask = Physics::layerBit(kWallLayer);
+  eng.random().setSeed(3);
+  std::vector<float> measured;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    SCOPED_TRACE(c.speed);
+    EXPECT_FLOAT_EQ(gun.spreadAt(c.distance, c.speed), c.spread);
+    // Round the soldier at a steady distance and speed.
+    float angle = 0;
+    auto place = [&] {
+      target.transform().setPosition(
+          {std::sin(angle) * c.distance, 0, std::cos(angle) * c.distance});
+    };
+    place();
+    double total = 0;
+    int n = 0, last = gun.shotsFired;
+    for (int i = 0; i < 450; ++i) {
+      angle += c.speed / c.distance * Time::kFixedDeltaTime;
+      place();
+      eng.frame(Time::kFixedDeltaTime);
+      if (i < 50 || gun.shotsFired == last) {
+        last = gun.shotsFired;
+        continue;
+      }
+      last = gun.shotsFired;
+      const Vec3 line =
+          (target.transform().position() - soldier.transform().position()).normalized();
+      total += std::acos(std::clamp(dot(line, gun.lastShotDirection()), -1.f, 1.f)) * kRad2Deg;
+      ++n;
+    }
+    ASSERT_GE(n, 150);
+    EXPECT_NEAR(gun.targetVelocity().length(), c.speed, 0.05f * c.speed + 0.01f);
+    // Uniform over the square of ±spread: the mean angle off the line is 0.765 of the spread.
+    const float mean = static_cast<float>(total / n);
+    EXPECT_NEAR(mean / c.spread, 0.765f, 0.08f);
+    measured.push_back(mean);
+  }
+  EXPECT_LT(measured[0], measured[1]);
+  EXPECT_LT(measured[0], measured[2]);
+  EXPECT_LT(measured[1], measured[3]);
+  EXPECT_LT(measured[2], measured[3]);
+}
+
+// A target that jumps (a form change, a respawn) is not taken for one running very fast.
+TEST_F(SoldierGunTest, AJumpingTargetIsNotTrackedAsFast) {
+  run(0.5f);
+  target.transform().setPosition({0, 0, 15});
+  eng.frame(Time::kFixedDeltaTime);
+  EXPECT_LT(gun.targetVelocity().length(), 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// A bullet reports back to the gun that fired it: to a copied gun's own hook, and to nobody
+// once its gun is gone.
+TEST_F(SoldierGunTest, BulletsReportToTheGunThatFiredThem) {
+  gun.bulletSpeed = 10;  // a second in flight
+  GameObject& copy = eng.instantiate(soldier, {2, 0, 0}, Quat{});
+  auto* other = copy.getComponent<SoldierGun>();
+  ASSERT_NE(other, nullptr);
+  int copyHits = 0;
+  other->onTargetHit = [&](float) { ++copyHits; };
+  run(0.6f);  // one shot each
+  ASSERT_EQ(gun.shotsFired, 1);
+  ASSERT_EQ(other->shotsFired, 1);
+  eng.destroy(soldier);
+  run(1.5f);
+  EXPECT_EQ(copyHits, 1);
+  EXPECT_EQ(hits, 0) << "the destroyed gun's bullet found no hook";
+}
+
+}  // namespace

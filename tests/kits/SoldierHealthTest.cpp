@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "kits/HitBox.h"
+#include "platform/core/Engine.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
-#include "platform/core/Engine.h"
 
 using namespace engine;
 
@@ -147,5 +148,56 @@ TEST(SoldierCorpseTest, FallsAndNoLongerStopsShots) {
   eng.frame(1.f / 60);
   EXPECT_TRUE(health.isDead());
   EXPECT_FALSE(Physics::raycast(gun, Vec3::forward(), hit, 50)) << "the corpse stops no shot";
+  EXPECT_GT(soldier.transform().up().y, 0.5f) << "still on its way down";
+  EXPECT_FALSE(health.isDown());
+  for (int i = 0; i < 30; ++i) eng.frame(1.f / 60);
+  EXPECT_TRUE(health.isDown());
   EXPECT_NEAR(soldier.transform().up().y, 0, 1e-4f) << "the body lies on the ground";
+  EXPECT_NEAR(soldier.transform().up().z, 1, 1e-4f) << "pushed over by the shot";
+}
+
+// It topples about its feet over the fall time, away from the killing shot, backwards when
+// nothing pushed it; with no fall time it drops at once. Its agent stops where it fell.
+TEST(SoldierCorpseTest, FallsAwayFromTheShotOverItsFallTime) {
+  struct Case {
+    const char* name;
+    float heading;
+    Vec3 push;
+    bool instant;
+    float fallSeconds;
+    Vec3 lyingUp;
+  } cases[] = {
+      {"shot from the front", 0, {0, 0, -1}, false, 0.5f, {0, 0, -1}},
+      {"shot from the left", 0, {1, 0, 0}, false, 0.5f, {1, 0, 0}},
+      {"a push with a rise in it", 90, {0, 0.8f, 0.6f}, false, 0.5f, {0, 0, 1}},
+      {"killed outright, facing east", 90, {}, true, 0.5f, {-1, 0, 0}},
+      {"no fall time", 0, {0, 0, 1}, false, 0, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine eng;
+    GameObject& soldier = eng.createObject("Soldier");
+    soldier.transform().setPosition({4, 0, 2});
+    soldier.transform().setEulerAngles({0, c.heading, 0});
+    auto& health = soldier.addComponent<SoldierHealth>();
+    health.fallSeconds = c.fallSeconds;
+    auto& agent = soldier.addComponent<NavMeshAgent>();
+    eng.frame(1.f / 60);
+    agent.setDestination({20, 0, 2});
+    if (c.instant)
+      health.instantDeath();
+    else
+      health.takeDamage(200, 3, c.push);
+    EXPECT_FALSE(agent.enabled());
+    if (c.fallSeconds > 0) {
+      for (int i = 0; i < 15; ++i) eng.frame(1.f / 60);  // halfway
+      const float up = soldier.transform().up().y;
+      EXPECT_GT(up, 0.05f);
+      EXPECT_LT(up, 0.99f);
+      for (int i = 0; i < 20; ++i) eng.frame(1.f / 60);
+    }
+    EXPECT_TRUE(health.isDown());
+    EXPECT_TRUE(approx(soldier.transform().up(), c.lyingUp, 1e-3f));
+    EXPECT_TRUE(approx(soldier.transform().position(), {4, 0, 2})) << "falls where it stood";
+  }
 }
