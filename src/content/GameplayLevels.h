@@ -106,12 +106,13 @@ inline constexpr float kSoldierRange = 30;
 inline constexpr float kSoldierViewAngle = 120;
 inline constexpr float kSoldierFirstShotDelay = 1;
 // Level 1's soldiers; each level after it hits harder, fires sooner and aims better.
-inline constexpr float kSoldierFireInterval = 1.5f;
+inline constexpr float kSoldierFireInterval = 2.2f;  // between bursts
+inline constexpr int kSoldierBurst = 3;
 inline constexpr float kSoldierSpread = 3;
-inline constexpr float kSoldierDamage = 3;
+inline constexpr float kSoldierDamage = 1.5f;
 inline constexpr float kSoldierFireIntervalStep = -0.03f;
 inline constexpr float kSoldierSpreadStep = -0.1f;
-inline constexpr float kSoldierDamageStep = 0.15f;
+inline constexpr float kSoldierDamageStep = 0.1f;
 inline constexpr float kSoldierBulletSpeed = 60;
 
 // Where the public cars are picked up: on the square's corners, clear of the starts.

@@ -202,6 +202,7 @@ class Kavrex_GameManger : public engine::Behaviour,
   static constexpr float kGunDamage = 10;
   static constexpr int kFallbackTargetScore = 3500;
   static constexpr float kCoinEffectLifetime = 1.5f;
+  static constexpr float kGunfireHeard = 35;  // metres
 
   // The live player component; null when there is none.
   static Kavrex_GameManger* instance;
@@ -301,6 +302,7 @@ class Kavrex_GameManger : public engine::Behaviour,
   engine::GameObject* footControls() const override { return playerComponent.playerControls.get(); }
 
  private:
+  void reportGunfire() const;
   engine::Co interstitialWait(int id);
   void moveMarker(engine::Vec3 position);
   // One pooled shot from a muzzle, child of the shot parent; turned to `lookAt` when given.

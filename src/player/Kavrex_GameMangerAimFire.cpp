@@ -8,6 +8,7 @@
 #include "kits/Damageable.h"
 #include "kits/FootGunTarget.h"
 #include "kits/HitBox.h"
+#include "kits/SoldierSenses.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/physics/Physics.h"
@@ -148,7 +149,14 @@ void Kavrex_GameManger::sendShot(GameObject* tmpl, const engine::Transform* muzz
     shot->transform().setParent(&bullets->transform());
 }
 
+// Gunfire is heard: soldiers within earshot turn to it.
+void Kavrex_GameManger::reportGunfire() const {
+  if (const GameObject* t = target.get())
+    engine::SoldierSenses::reportNoise(t->transform().position(), kGunfireHeard);
+}
+
 void Kavrex_GameManger::Shoot(const RaycastHit& h) {
+  reportGunfire();
   PlayerWeaponEssentials& pw = weaponEssentials.PlayerWeaponEssentials;
   GameObject* obj = h.gameObject();
   engine::HitBox* box = obj ? obj->getComponent<engine::HitBox>() : nullptr;
@@ -185,6 +193,7 @@ void Kavrex_GameManger::Shoot(const RaycastHit& h) {
 }
 
 void Kavrex_GameManger::CarGunShoot(const RaycastHit& h) {
+  reportGunfire();
   PlayerWeaponEssentials& pw = weaponEssentials.PlayerWeaponEssentials;
   pw.Rocket = false;
   moveMarker(h.point);

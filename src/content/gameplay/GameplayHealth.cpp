@@ -1,6 +1,7 @@
 // The player's health on the HUD and in the world, and the soldiers' guns that lower it.
 #include "content/gameplay/GameplayBuild.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "content/TimedCutscene.h"
 #include "kits/SoldierBullet.h"
 #include "kits/SoldierGun.h"
+#include "kits/TacticalSoldier.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -105,6 +107,11 @@ void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, GameObject& soldier)
   gun.damage = kSoldierDamage;
   gun.bulletSpeed = kSoldierBulletSpeed;
   gun.bulletTag = "Player";
+  // Short bursts, less sure at range and at a target on the move.
+  gun.burstCount = kSoldierBurst;
+  gun.burstInterval = 0.12f;
+  gun.spreadPerMetre = 0.1f;
+  gun.spreadPerSpeed = 0.4f;
   // Buildings, the ground and traffic block the view and stop bullets; soldiers and trigger
   // volumes do not.
   const engine::LayerMask solid =
@@ -132,6 +139,11 @@ std::vector<GameObject*> levelSoldiers(SceneBuilder& b, GameObject& soldier, siz
     gun->fireInterval = kSoldierFireInterval + kSoldierFireIntervalStep * n;
     gun->spread = kSoldierSpread + kSoldierSpreadStep * n;
     gun->damage = kSoldierDamage + kSoldierDamageStep * n;
+    if (auto* mind = s.getComponent<engine::TacticalSoldier>()) {
+      // Later levels' soldiers take their positions sooner and fire from further out.
+      mind->alertSeconds = std::max(0.3f, mind->alertSeconds - 0.05f * n);
+      mind->firingRange = std::min(kSoldierRange - 2, mind->firingRange + 0.8f * n);
+    }
     out.push_back(&s);
   }
   return out;

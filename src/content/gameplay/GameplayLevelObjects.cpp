@@ -9,6 +9,7 @@
 #include "content/TimedCutscene.h"
 #include "gameplay/Kavrex_lLevelManager.h"
 #include "gameplay/Toolkit_GameplayManager.h"
+#include "kits/TacticalSoldier.h"
 
 namespace content::gameplay {
 
@@ -46,6 +47,11 @@ void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, const LevelTable&
     spawner.spawnPoints = lm.Spawnpoints;
     spawner.level = static_cast<int>(i) + 1;
     spawner.count = t.chasers;
+    // The level's soldiers patrol between its spawn points until they see or hear the player.
+    if (auto* mind = soldiers[i]->getComponent<engine::TacticalSoldier>()) {
+      mind->waypoints.clear();
+      for (int s = 0; s < 6; s += 2) mind->waypoints.push_back(lm.Spawnpoints[s]->position());
+    }
     gm.gameplayManager_Levels.push_back(&level);
     GameObject& start = b.object("Start" + n, &starts, t.playerStart, {0, t.playerHeading, 0});
     gm.gameplayManager_PlayerSpawnPoints.push_back(&start.transform());

@@ -3,11 +3,17 @@
 
 #include <string>
 
+#include "content/FormModels.h"
 #include "content/GameplayLevels.h"
+#include "content/LimbSwing.h"
 #include "content/SceneBuilder.h"
 #include "kits/HitBox.h"
 #include "kits/SoldierHealth.h"
+#include "kits/SoldierSenses.h"
+#include "kits/TacticalSoldier.h"
+#include "platform/anim/Animator.h"
 #include "platform/fx/ParticleSystem.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -61,14 +67,32 @@ GameObject& soldierTemplate(SceneBuilder& b, GameObject& parent) {
   auto& health = s.addComponent<engine::SoldierHealth>();
   health.maxHealth = kSoldierHealth;
   s.addComponent<SoldierDeathHandler>().health = &health;
+  // A soldier in fatigues with a helmet and a rifle, whose limbs move as he walks and aims.
+  RobotModel look = buildRobotModel(s, {0.33f, 0.4f, 0.25f, 1}, {0.2f, 0.22f, 0.15f, 1});
+  using engine::PrimitiveType;
+  model(look.head->gameObject(), PrimitiveType::Sphere, {0.25f, 0.3f, 0.2f, 1}, {0.5f, 0.3f, 0.5f}, {0, 0.32f, 0});
+  model(look.rightArm->gameObject(), PrimitiveType::Box, {0.1f, 0.1f, 0.1f, 1}, {0.08f, 0.12f, 0.8f},
+        {0, -0.55f, 0.3f});
+  auto& agent = s.addComponent<engine::NavMeshAgent>();
+  agent.radius = 0.4f;
+  agent.height = 1.9f;
+  agent.speed = 3.5f;
+  auto& anim = s.addComponent<engine::Animator>();
+  anim.setController(engine::TacticalSoldier::makeAnimatorController());
+  health.animator = &anim;
+  auto& swing = look.root->addComponent<LimbSwing>();
+  swing.setLimbs(look);
+  swing.source = &anim;
+  s.addComponent<engine::SoldierSenses>();
+  s.addComponent<engine::TacticalSoldier>();
+
   GameObject& body = b.object("Body", &s, {0, 0.9f, 0});
   body.tag = engine::HitBox::kTag;
   body.layer = kLayerEnemies;
   box(body, {0.6f, 1.8f, 0.4f});
+  // Moved by its soldier: a kinematic body keeps the physics from reworking it every step.
+  kinematicBody(body);
   body.addComponent<engine::HitBox>().health = &health;
-  using engine::PrimitiveType;
-  model(body, PrimitiveType::Capsule, {0.25f, 0.35f, 0.2f, 1}, {0.55f, 0.8f, 0.4f});
-  model(body, PrimitiveType::Sphere, {0.85f, 0.7f, 0.55f, 1}, {0.35f, 0.35f, 0.35f}, {0, 1.05f, 0});
   return s;
 }
 
