@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "app/Autopilot.h"
+#include "content/ChaserSpawner.h"
 #include "content/SceneList.h"
 #include "gameplay/Kavrex_lLevelManager.h"
 #include "gameplay/SceneNames.h"
@@ -49,6 +50,40 @@ struct Level1 {
       }
   }
 };
+
+// The big fight: 30 soldiers and 10 chasers out at once, the autopilot in the middle of them.
+void crowd(Level1& level) {
+  level.endless();
+  for (auto& lvl : Toolkit_GameplayManager::Instance->gameplayManager_Levels) {
+    if (auto* lm = lvl->getComponent<Kavrex_lLevelManager>()) lm->StartingEnemies = 30;
+    if (auto* chasers = lvl->getComponent<content::ChaserSpawner>()) chasers->count = 10;
+  }
+}
+
+void BM_Combat30Soldiers10Chasers60s(benchmark::State& state) {
+  engine::log::setQuiet(true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Level1 level(0);
+    crowd(level);
+    state.ResumeTiming();
+    for (int i = 0; i < 60 * 60; ++i) level.frame();
+  }
+  state.counters["sim_s_per_cpu_s"] = benchmark::Counter(
+      60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Combat30Soldiers10Chasers60s)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_Combat30Soldiers10ChasersFrame(benchmark::State& state) {
+  engine::log::setQuiet(true);
+  Level1 level(0);
+  crowd(level);
+  for (int i = 0; i < 60 * 20; ++i) level.frame();
+  bench::AllocationCounter allocs(state);
+  for (auto _ : state) level.frame();
+  allocs.done();
+}
+BENCHMARK(BM_Combat30Soldiers10ChasersFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_Level1Autopilot60s(benchmark::State& state) {
   engine::log::setQuiet(true);

@@ -50,7 +50,10 @@ struct City {
 
 void BM_NavBakeGameplayCity(benchmark::State& state) {
   City city;
-  for (auto _ : state) benchmark::DoNotOptimize(city.nav->bake());
+  for (auto _ : state) {
+    engine::NavWorld::forgetBakedLevels();  // a bake from nothing, as the first load does
+    benchmark::DoNotOptimize(city.nav->bake());
+  }
   state.counters["tiles"] = city.nav->tileCount();
   state.counters["polygons"] = city.nav->polygonCount();
 }

@@ -194,6 +194,22 @@ NavWorld::~NavWorld() {
       physics->watchStaticChanges(false);
 }
 
+namespace {
+// The tiles of the level baked last in this run.
+struct BakedTiles {
+  uint64_t key = 0;
+  std::vector<std::vector<unsigned char>> tiles;  // by z * tilesX + x; empty: no tile
+};
+BakedTiles& bakedTiles() {
+  static BakedTiles cache;
+  return cache;
+}
+}  // namespace
+
+void NavWorld::forgetBakedLevels() {
+  bakedTiles() = {};
+}
+
 bool NavWorld::bake() {
   Impl& w = *impl_;
   w.destroyMesh();
@@ -248,11 +264,7 @@ bool NavWorld::bake() {
   w.tileQueued.assign(static_cast<size_t>(w.tilesX * w.tilesZ), 0);
   // The same level baked before in this run (every load of a scene, every test of it) takes
   // its tiles from then: the bake is the costly part of a load.
-  struct BakedTiles {
-    uint64_t key = 0;
-    std::vector<std::vector<unsigned char>> tiles;  // by z * tilesX + x; empty: no tile
-  };
-  static BakedTiles cache;
+  BakedTiles& cache = bakedTiles();
   const uint64_t key = w.bakeKey(settings);
   const size_t tileCount = static_cast<size_t>(w.tilesX * w.tilesZ);
   if (cache.key == key && cache.tiles.size() == tileCount) {

@@ -60,8 +60,11 @@ class NavWorld final : public EngineSystem {
   float repathDistance = 1;
 
   // Builds the mesh from the static solids now; the agents join the crowd. False (and no mesh)
-  // when there is nothing walkable.
+  // when there is nothing walkable. A level baked before in this run takes the tiles kept from
+  // then, as the same solids give the same tiles.
   bool bake();
+  // The next bake of a level baked before builds it again instead of taking its kept tiles.
+  static void forgetBakedLevels();
   void clear();
   bool hasMesh() const;
   int tileCount() const;     // tiles holding polygons
