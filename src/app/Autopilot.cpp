@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <typeinfo>
 
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/HitBox.h"
@@ -96,15 +97,25 @@ void Autopilot::scanTargets(engine::Engine& e) {
     if (auto* box = g.getComponent<engine::BoxCollider>()) t.localCenter = box->center();
     targets_.push_back(t);
   };
-  e.forEachObjectOfType<engine::HitBox>([&](engine::HitBox& h) { add(h.gameObject()); });
-  e.forEachObjectOfType<Kavrex_BuldingConfig>(
-      [&](Kavrex_BuldingConfig& b) { add(b.gameObject()); });
-  e.forEachObjectOfType<Kavrex_TrafficConfig>(
-      [&](Kavrex_TrafficConfig& t) { add(t.gameObject()); });
-  e.forEachObjectOfType<Trelmo_EnemyHealth>([&](Trelmo_EnemyHealth& c) {
-    add(c.gameObject());
-    targets_.back().chaser = &c;
+  // One walk over the scene, the kinds told apart by their exact type (they are leaf classes):
+  // a walk a kind, each casting every component, cost more than the rest of a frame.
+  for (auto& found : found_) found.clear();
+  e.forEachObjectOfType<engine::Component>([&](engine::Component& c) {
+    const std::type_info& type = typeid(c);
+    if (type == typeid(engine::HitBox))
+      found_[0].push_back(&c);
+    else if (type == typeid(Kavrex_BuldingConfig))
+      found_[1].push_back(&c);
+    else if (type == typeid(Kavrex_TrafficConfig))
+      found_[2].push_back(&c);
+    else if (type == typeid(Trelmo_EnemyHealth))
+      found_[3].push_back(&c);
   });
+  for (int kind = 0; kind < 4; ++kind)
+    for (engine::Component* c : found_[kind]) {
+      add(c->gameObject());
+      if (kind == 3) targets_.back().chaser = static_cast<Trelmo_EnemyHealth*>(c);
+    }
   // Keep following what was being shot at, so a scan does not reset the give-up clock.
   for (size_t i = 0; i < targets_.size(); ++i)
     if (currentObject_ && targets_[i].object == currentObject_) current_ = static_cast<int>(i);

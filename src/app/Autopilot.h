@@ -6,6 +6,7 @@
 // target until the guns, which fire where the vehicle heads, are on it. It stops on the complete or fail
 // panel (or, when told to go on, presses Next or Restart there once and waits for the new scene).
 // Its choices depend only on the scene, so a seeded run repeats.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class Toolkit_GameplayManager;
 namespace engine {
 class Button;
 class Collider;
+class Component;
 class HitBox;
 class Engine;
 class OrbitCamera;
@@ -89,6 +91,7 @@ class Autopilot {
   bool pressNext_;
   // What can be shot, looked for twice a second as a person glancing around would.
   std::vector<Target> targets_;
+  std::array<std::vector<engine::Component*>, 4> found_;  // scratch of the scan, by kind
   long long nextScanFrame_ = 0;
   int current_ = -1;  // index into targets_
   engine::Ref<engine::GameObject> currentObject_;
