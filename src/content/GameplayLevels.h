@@ -129,5 +129,8 @@ inline constexpr float kCameraShoulder = 0.7f;
 inline constexpr int kLayerTriggers = 8;
 inline constexpr int kLayerPlayer = 9;
 inline constexpr int kLayerEnemies = 10;
+// What the soldiers see and hit of a form that walks with the robot's capsule (the dinosaur):
+// never in the way of the capsule itself or of the camera.
+inline constexpr int kLayerPlayerHull = 11;
 
 }  // namespace content

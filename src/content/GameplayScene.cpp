@@ -119,7 +119,8 @@ void buildGameplay(engine::Engine& e) {
   auto& nav = e.service<engine::NavWorld>();
   nav.settings.layers = ~engine::LayerMask{0} & ~engine::Physics::layerBit(kLayerTriggers) &
                         ~engine::Physics::layerBit(kLayerPlayer) &
-                        ~engine::Physics::layerBit(kLayerEnemies);
+                        ~engine::Physics::layerBit(kLayerEnemies) &
+                        ~engine::Physics::layerBit(kLayerPlayerHull);
   nav.bakeOnSceneLoad = true;
   b.object("NavDebug").addComponent<NavDebugView>();
 }

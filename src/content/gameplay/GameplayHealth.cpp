@@ -114,8 +114,9 @@ void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, GameObject& soldier)
   gun.spreadPerSpeed = 0.4f;
   // Buildings, the ground and traffic block the view and stop bullets; soldiers and trigger
   // volumes do not.
-  const engine::LayerMask solid =
-      engine::Physics::layerBit(0) | engine::Physics::layerBit(kLayerPlayer);
+  const engine::LayerMask solid = engine::Physics::layerBit(0) |
+                                  engine::Physics::layerBit(kLayerPlayer) |
+                                  engine::Physics::layerBit(kLayerPlayerHull);
   gun.sightMask = solid;
   gun.bulletMask = solid;
   gun.requestBullet = [poolRef]() -> GameObject* {

@@ -31,7 +31,9 @@ using engine::GameObject;
 using engine::Ref;
 
 namespace {
-constexpr engine::LayerMask kSolidLayers = ~engine::LayerMask{0} & ~engine::Physics::layerBit(kLayerTriggers);
+constexpr engine::LayerMask kSolidLayers = ~engine::LayerMask{0} &
+                                           ~engine::Physics::layerBit(kLayerTriggers) &
+                                           ~engine::Physics::layerBit(kLayerPlayerHull);
 }  // namespace
 
 namespace {
@@ -203,6 +205,11 @@ void buildDino(SceneBuilder& b, Kavrex_GameManger& p, engine::Animator& robo) {
   // The dinosaur walks with the robot's capsule: its body stands where the robot's does.
   GameObject& dino = b.hidden("Dino");
   dino.addComponent<FollowPose>().source = p.playerComponent.player;
+  // Its bulk, for the soldiers' eyes and bullets.
+  dino.tag = "Player";
+  dino.layer = kLayerPlayerHull;
+  box(dino, {2, 4, 5.5f}, {0, 2, 0.3f});
+  kinematicBody(dino);
   b.object("Rest", &dino);  // child 0, put away as the dinosaur comes
   GameObject& shown = b.hidden("DinoBody", &dino);  // child 1, the dinosaur itself
   DinoModel look = buildDinoModel(shown);
