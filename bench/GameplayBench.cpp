@@ -97,7 +97,10 @@ void BM_Level1Autopilot60s(benchmark::State& state) {
   state.counters["sim_s_per_cpu_s"] = benchmark::Counter(
       60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Level1Autopilot60s)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Level1Autopilot60s)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 void BM_Level1SteadyFiringFrame(benchmark::State& state) {
   engine::log::setQuiet(true);

@@ -75,7 +75,8 @@ void BM_NavPathQueriesAcrossCity(benchmark::State& state) {
   allocs.done();
   state.counters["paths_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["found_share"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+  state.counters["found_share"] =
+      static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_NavPathQueriesAcrossCity)->Unit(benchmark::kMicrosecond);
 
@@ -88,8 +89,8 @@ void BM_Nav40AgentsChaseStep(benchmark::State& state) {
   for (int k = 0; k < 40; ++k) {
     engine::GameObject& g = city.eng.createObject("Chaser");
     const float a = static_cast<float>(k) * 0.157f;
-    g.transform().setPosition({std::sin(a) * (14.f + static_cast<float>(k % 3) * 8),
-                               0, std::cos(a) * (14.f + static_cast<float>(k % 3) * 8)});
+    g.transform().setPosition({std::sin(a) * (14.f + static_cast<float>(k % 3) * 8), 0,
+                               std::cos(a) * (14.f + static_cast<float>(k % 3) * 8)});
     agents.push_back(&g.addComponent<engine::NavMeshAgent>());
   }
   int step = 0;

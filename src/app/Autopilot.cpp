@@ -93,7 +93,7 @@ void Autopilot::scanTargets(engine::Engine& e) {
   targets_.clear();
   current_ = -1;
   auto add = [&](GameObject& g) {
-    Target t{&g, g.getComponent<engine::Collider>(), g.getComponent<engine::HitBox>(), {}};
+    Target t{&g, g.getComponent<engine::Collider>(), g.getComponent<engine::HitBox>(), nullptr, {}};
     if (auto* box = g.getComponent<engine::BoxCollider>()) t.localCenter = box->center();
     targets_.push_back(t);
   };
@@ -201,11 +201,10 @@ bool Autopilot::step(engine::Engine& e) {
         int& count = won ? levelsWon_ : levelsLost_;
         ++count;
         pressedOn_ = gm;
-        engine::log::info("Autopilot: level " +
-                          std::to_string(gm->gameplayManager_SelectedLevel + 1) +
-                          (won ? " won" : " lost") + " with score " + score + " after " +
-                          secondsText(e) + " s (" + std::to_string(count) +
-                          (won ? " won); going on." : " lost); restarting."));
+        engine::log::info(
+            "Autopilot: level " + std::to_string(gm->gameplayManager_SelectedLevel + 1) +
+            (won ? " won" : " lost") + " with score " + score + " after " + secondsText(e) +
+            " s (" + std::to_string(count) + (won ? " won); going on." : " lost); restarting."));
       }
       return true;
     }
@@ -449,10 +448,10 @@ void Autopilot::aimAndFire(engine::Engine& e) {
   if (frame >= nextScanFrame_) scanTargets(e);
   if (driven) {
     // The guns fire where the vehicle heads: the car's ray runs back along its muzzle.
-    const bool ownCar = p.Controler == Controler::car && origin &&
-                        p.carComponent.playerCar.get() == driven;
-    const bool ownBike = p.Controler == Controler::bike && origin &&
-                         p.bikeComponent.bike.get() == driven;
+    const bool ownCar =
+        p.Controler == Controler::car && origin && p.carComponent.playerCar.get() == driven;
+    const bool ownBike =
+        p.Controler == Controler::bike && origin && p.bikeComponent.bike.get() == driven;
     Vec3 aimFrom = driven->position() + Vec3{0, 1.2f, 0};
     Vec3 aimDir = driven->forward();
     if (ownCar) {

@@ -3,9 +3,9 @@
 // presses the objective panel's OK, moves the mouse to turn the view toward the nearest live
 // target it has a clear shot at and holds the form's fire key; with nothing in reach on foot it
 // walks toward the nearest target with the movement axes, and in a vehicle it drives at the
-// target until the guns, which fire where the vehicle heads, are on it. It stops on the complete or fail
-// panel (or, when told to go on, presses Next or Restart there once and waits for the new scene).
-// Its choices depend only on the scene, so a seeded run repeats.
+// target until the guns, which fire where the vehicle heads, are on it. It stops on the complete or
+// fail panel (or, when told to go on, presses Next or Restart there once and waits for the new
+// scene). Its choices depend only on the scene, so a seeded run repeats.
 #include <array>
 #include <string>
 #include <vector>

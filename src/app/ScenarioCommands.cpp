@@ -35,7 +35,9 @@ bool parseInt(const std::string& s, long long& v) {
   return ec == std::errc{} && p == e;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
 
 std::string validateNumber(const ScenarioLine& l, size_t at, bool whole) {
   if (l.words.size() <= at) return "";
@@ -85,7 +87,9 @@ ScenarioCommands& ScenarioCommands::instance() {
   return c;
 }
 
-void ScenarioCommands::add(ScenarioCommand cmd) { commands_[cmd.name] = std::move(cmd); }
+void ScenarioCommands::add(ScenarioCommand cmd) {
+  commands_[cmd.name] = std::move(cmd);
+}
 
 const ScenarioCommand* ScenarioCommands::find(const std::vector<std::string>& words,
                                               int& nameWords) const {
@@ -110,14 +114,16 @@ std::vector<std::string> ScenarioCommands::usages() const {
 }
 
 ScenarioCommands::ScenarioCommands() {
-  add({"seconds", 1, 1, "seconds S", [](ScenarioContext& c, const ScenarioLine& l) {
+  add({"seconds", 1, 1, "seconds S",
+       [](ScenarioContext& c, const ScenarioLine& l) {
          float s = 0;
          parseFloat(l.words[1], s);
          c.runFrames(std::llround(static_cast<double>(s) * c.fps));
          return std::string();
        },
        [](const ScenarioLine& l) { return validateNumber(l, 1, false); }});
-  add({"frames", 1, 1, "frames N", [](ScenarioContext& c, const ScenarioLine& l) {
+  add({"frames", 1, 1, "frames N",
+       [](ScenarioContext& c, const ScenarioLine& l) {
          long long n = 0;
          parseInt(l.words[1], n);
          c.runFrames(n);
@@ -128,14 +134,16 @@ ScenarioCommands::ScenarioCommands() {
     int code;
     return parseKeyCode(l.words[2], code) ? std::string() : "unknown key " + quoted(l.words[2]);
   };
-  add({"key down", 1, 1, "key down CODE", [](ScenarioContext& c, const ScenarioLine& l) {
+  add({"key down", 1, 1, "key down CODE",
+       [](ScenarioContext& c, const ScenarioLine& l) {
          int code = 0;
          parseKeyCode(l.words[2], code);
          engine::ScriptedInput(c.engine).keyDown(code);
          return std::string();
        },
        keyValidate});
-  add({"key up", 1, 1, "key up CODE", [](ScenarioContext& c, const ScenarioLine& l) {
+  add({"key up", 1, 1, "key up CODE",
+       [](ScenarioContext& c, const ScenarioLine& l) {
          int code = 0;
          parseKeyCode(l.words[2], code);
          engine::ScriptedInput(c.engine).keyUp(code);
@@ -151,7 +159,8 @@ ScenarioCommands::ScenarioCommands() {
        },
        [](const ScenarioLine& l) {
          float v;
-         return parseFloat(l.words[2], v) ? std::string() : "expects a number, got " + quoted(l.words[2]);
+         return parseFloat(l.words[2], v) ? std::string()
+                                          : "expects a number, got " + quoted(l.words[2]);
        }});
   add({"touch-move", 1, 1, "touch-move N",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
@@ -164,10 +173,15 @@ ScenarioCommands::ScenarioCommands() {
        [](const ScenarioLine& l) -> std::string {
          long long n = 0;
          if (!parseInt(l.words[1], n) || n < 1 || n > engine::ScriptedInput::kMaxTouchMoves)
-           return "expects a count from 1 to " + std::to_string(engine::ScriptedInput::kMaxTouchMoves);
+           return "expects a count from 1 to " +
+                  std::to_string(engine::ScriptedInput::kMaxTouchMoves);
          return "";
        }});
-  add({"click", 1, 1, "click PATH", [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+  add({"click",
+       1,
+       1,
+       "click PATH",
+       [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          engine::GameObject* g = c.engine.find(l.words[1]);
          if (!g) return "no object at " + l.words[1];
          auto* b = g->getComponent<engine::Button>();
@@ -176,19 +190,24 @@ ScenarioCommands::ScenarioCommands() {
            c.out << "click " << l.words[1] << ": not pressed (inactive or not interactable)\n";
          }
          return "";
-       }, {}});
-  add({"expect store", 2, 2, "expect store KEY VALUE",
+       },
+       {}});
+  add({"expect store",
+       2,
+       2,
+       "expect store KEY VALUE",
        [](ScenarioContext&, const ScenarioLine& l) -> std::string {
          const ProgressStore& st = ProgressStore::current();
          const std::string& key = l.words[2];
          std::string actual = storeValueText(st, key);
          if (actual.empty()) return "expected " + l.words[3] + ", got no value";
          float want, got;
-         if (actual == l.words[3] ||
-             (parseFloat(l.words[3], want) && parseFloat(actual, got) && std::fabs(want - got) < 1e-4f))
+         if (actual == l.words[3] || (parseFloat(l.words[3], want) && parseFloat(actual, got) &&
+                                      std::fabs(want - got) < 1e-4f))
            return "";
          return "expected " + l.words[3] + ", got " + actual;
-       }, {}});
+       },
+       {}});
   add({"expect active", 2, 2, "expect active PATH true|false",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          engine::GameObject* g = c.engine.find(l.words[2]);
@@ -198,7 +217,7 @@ ScenarioCommands::ScenarioCommands() {
          return std::string("expected ") + (want ? "true" : "false") + ", got " +
                 (g ? (actual ? "true" : "false") : "no object");
        },
-validateTrueFalse});
+       validateTrueFalse});
   add({"expect exists", 2, 2, "expect exists PATH true|false",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          bool actual = c.engine.find(l.words[2]) != nullptr;
@@ -206,8 +225,11 @@ validateTrueFalse});
          if (actual == want) return "";
          return std::string("expected ") + (want ? "an object" : "no object") + " at " + l.words[2];
        },
-validateTrueFalse});
-  add({"expect text", 2, -1, "expect text PATH TEXT",
+       validateTrueFalse});
+  add({"expect text",
+       2,
+       -1,
+       "expect text PATH TEXT",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          engine::GameObject* g = c.engine.find(l.words[2]);
          if (!g) return "no object at " + l.words[2];
@@ -215,7 +237,8 @@ validateTrueFalse});
          if (!t) return l.words[2] + " has no text";
          if (t->text == l.words[3]) return "";
          return "expected " + quoted(l.words[3]) + ", got " + quoted(t->text);
-       }, {}});
+       },
+       {}});
   add({"expect near", 5, 5, "expect near PATH X Y Z TOLERANCE",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          engine::GameObject* g = c.engine.find(l.words[2]);
@@ -240,13 +263,17 @@ validateTrueFalse});
          if (parseFloat(l.words[6], v) && v < 0) return "expects a tolerance of 0 or more";
          return "";
        }});
-  add({"expect log", 1, -1, "expect log TEXT",
+  add({"expect log",
+       1,
+       -1,
+       "expect log TEXT",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          if (c.logLines)
            for (const std::string& line : *c.logLines)
              if (line.find(l.words[2]) != std::string::npos) return "";
          return "expected a log line containing " + quoted(l.words[2]) + ", found none";
-       }, {}});
+       },
+       {}});
   add({"expect score", 1, 1, "expect score N",
        [](ScenarioContext&, const ScenarioLine& l) -> std::string {
          const std::optional<int> score = content::levelScore();
@@ -268,19 +295,33 @@ validateTrueFalse});
            if (!content::isPanelName(part)) return "expects " + content::panelNames();
          return "";
        }});
-  add({"expect played", 1, 1, "expect played CLIP",
+  add({"expect played",
+       1,
+       1,
+       "expect played CLIP",
        [](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          if (c.engine.service<engine::AudioSystem>().recorder().wasPlayed(l.words[2])) return "";
          return "expected " + quoted(l.words[2]) + " to have played, it did not";
-       }, {}});
-  add({"dump store", 0, 0, "dump store", [](ScenarioContext& c, const ScenarioLine&) {
+       },
+       {}});
+  add({"dump store",
+       0,
+       0,
+       "dump store",
+       [](ScenarioContext& c, const ScenarioLine&) {
          c.out << storeJson(ProgressStore::current()) << "\n";
          return std::string();
-       }, {}});
-  add({"dump tree", 0, 0, "dump tree", [](ScenarioContext& c, const ScenarioLine&) {
+       },
+       {}});
+  add({"dump tree",
+       0,
+       0,
+       "dump tree",
+       [](ScenarioContext& c, const ScenarioLine&) {
          for (engine::Transform* r : c.engine.roots()) dumpTree(c.out, *r, 0);
          return std::string();
-       }, {}});
+       },
+       {}});
   // Pointer presses through the user interface's own pointer path, as a mouse or a finger
   // makes them: down, one frame, up. Coordinates are on the 1280 x 720 reference canvas.
   auto pressAt = [](ScenarioContext& c, int pointer, engine::Vec2 canvasPoint) {
@@ -301,17 +342,23 @@ validateTrueFalse});
        [](const ScenarioLine& l) {
          float v;
          for (size_t i = 1; i <= 2; ++i)
-           if (!parseFloat(l.words[i], v)) return "expects canvas coordinates, got " + quoted(l.words[i]);
+           if (!parseFloat(l.words[i], v))
+             return "expects canvas coordinates, got " + quoted(l.words[i]);
          return std::string();
        }});
-  add({"tap", 1, 1, "tap PATH", [pressAt](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+  add({"tap",
+       1,
+       1,
+       "tap PATH",
+       [pressAt](ScenarioContext& c, const ScenarioLine& l) -> std::string {
          engine::GameObject* g = c.engine.find(l.words[1]);
          if (!g) return "no object at " + l.words[1];
          auto* w = g->getComponent<engine::Widget>();
          if (!w) return l.words[1] + " has no widget to tap";
          pressAt(c, 1, w->rect.center());
          return "";
-       }, {}});
+       },
+       {}});
 }
 
 }  // namespace app

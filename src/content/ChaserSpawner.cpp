@@ -12,11 +12,13 @@ using engine::GameObject;
 
 void ChaserSpawner::send(GameObject& chaser) {
   const engine::Transform* at =
-      spawnPoints.empty() ? nullptr : spawnPoints[static_cast<size_t>(next_++) % spawnPoints.size()].get();
+      spawnPoints.empty() ? nullptr
+                          : spawnPoints[static_cast<size_t>(next_++) % spawnPoints.size()].get();
   if (at) {
     chaser.transform().setPosition(at->position());
     chaser.transform().setRotation(at->rotation());
-    if (auto* agent = chaser.getComponentInChildren<engine::NavMeshAgent>(true)) agent->warp(at->position());
+    if (auto* agent = chaser.getComponentInChildren<engine::NavMeshAgent>(true))
+      agent->warp(at->position());
   }
   chaser.setActive(true);  // comes back with full health, its bar and its agent
 }

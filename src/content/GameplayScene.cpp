@@ -59,7 +59,10 @@ void buildGameplay(engine::Engine& e) {
   player.gameEssentials.ScoreTxt = ui.score;
   player.gameEssentials.KillCounter = ui.kills;
   player.gameEssentials.CoinAnimation = ui.coinAnimation;
-  auto& locks = ui.canvas->transform().find("PowerUps")->gameObject().addComponent<Pellam_PowerUp_Locking_System>();
+  auto& locks = ui.canvas->transform()
+                    .find("PowerUps")
+                    ->gameObject()
+                    .addComponent<Pellam_PowerUp_Locking_System>();
   locks.PowerBtnsLockImage = ui.locks;
   player.pellam_PowerUp_Locking_System = &locks;
 

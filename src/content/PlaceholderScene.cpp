@@ -36,7 +36,8 @@ void buildMenuPlaceholder(engine::Engine& e) {
   b.panel("Background", canvas, {0, 0, 1280, 720}, {0.05f, 0.08f, 0.14f, 1});
   b.text("Title", canvas, {340, 180, 600, 100}, "SHIFTBOT", 72);
   ProgressStore& stored = ProgressStore::current();
-  const int mode = ModeTable::find(stored.getInt(progresskeys::kMode)) ? stored.getInt(progresskeys::kMode) : 0;
+  const int mode =
+      ModeTable::find(stored.getInt(progresskeys::kMode)) ? stored.getInt(progresskeys::kMode) : 0;
   const std::string modeName(ModeTable::name(mode));
   int unlocked = stored.getInt(progresskeys::totalLevelUnlocked(modeName), 1);
   int level = std::clamp(unlocked - 1, 0, ModeTable::kLevelsPerMode - 1);

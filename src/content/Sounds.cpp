@@ -39,7 +39,9 @@ float envelope(float t, float attack, float decay) {
   return t < attack ? t / attack : std::exp(-(t - attack) / decay);
 }
 
-float tone(float t, float hz) { return std::sin(kTau * hz * t); }
+float tone(float t, float hz) {
+  return std::sin(kTau * hz * t);
+}
 
 // A looping tune over a few notes; the loop length is a whole number of beats.
 Voice tune(std::vector<float> notes, float beat, float bass) {

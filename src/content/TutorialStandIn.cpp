@@ -17,8 +17,12 @@ void TutorialStandIn::onEnable() {
   startCoroutine(finish());
 }
 
-void TutorialStandIn::onDisable() { engine::TutorialSteps::withdraw(this); }
-void TutorialStandIn::onDestroy() { engine::TutorialSteps::withdraw(this); }
+void TutorialStandIn::onDisable() {
+  engine::TutorialSteps::withdraw(this);
+}
+void TutorialStandIn::onDestroy() {
+  engine::TutorialSteps::withdraw(this);
+}
 
 bool TutorialStandIn::stepDone(int k) const {
   return k < 0 || k >= kSteps || done_[static_cast<size_t>(k)];

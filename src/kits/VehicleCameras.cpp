@@ -40,7 +40,8 @@ void VehicleFollowCamera::lateUpdate() {
   const Quat heading = Quat::euler(0, headingOf(target), 0);
   const Vec3 want = target.position() + heading * offset;
   Transform& t = transform();
-  t.setPosition(lerp(t.position(), want, std::clamp(v->followCamera.displacementSpeed * dt, 0.f, 1.f)));
+  t.setPosition(
+      lerp(t.position(), want, std::clamp(v->followCamera.displacementSpeed * dt, 0.f, 1.f)));
   const Vec3 look = target.position() + Vec3{0, lookHeight, 0} - t.position();
   if (look.length() > 1e-3f)
     t.setRotation(Quat::slerp(t.rotation(), Quat::lookRotation(look),

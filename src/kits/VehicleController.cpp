@@ -16,7 +16,9 @@
 namespace engine {
 
 namespace {
-float finiteOr0(float x) { return std::isfinite(x) ? x : 0.f; }
+float finiteOr0(float x) {
+  return std::isfinite(x) ? x : 0.f;
+}
 }  // namespace
 
 void VehicleController::setInputs(Component& owner, VehicleInputs& inputs) {
@@ -24,7 +26,9 @@ void VehicleController::setInputs(Component& owner, VehicleInputs& inputs) {
   inputs_ = &inputs;
 }
 
-const VehicleInputs* VehicleController::inputs() const { return inputsOwner_ ? inputs_ : nullptr; }
+const VehicleInputs* VehicleController::inputs() const {
+  return inputsOwner_ ? inputs_ : nullptr;
+}
 
 void VehicleController::showOnlyCamera(int index) {
   for (int i = 0; i < static_cast<int>(cameras.size()); ++i)
@@ -76,7 +80,9 @@ void VehicleController::update() {
   handBrakeHeld_ = keys.handBrakeOn && input.getKey(keys.handBrake);
 }
 
-void VehicleController::fixedUpdate() { applyControls(Time::kFixedDeltaTime); }
+void VehicleController::fixedUpdate() {
+  applyControls(Time::kFixedDeltaTime);
+}
 
 void VehicleController::applyControls(float dt) {
   auto* v = gameObject().getComponent<RaycastVehicle>();

@@ -16,9 +16,9 @@ class MeshRenderer;
 
 class VehicleSkidMarks : public Behaviour {
  public:
-  int capacity = 96;             // strips in the ring; read when it starts
-  float minSegment = 0.4f;       // metres between strip ends
-  float slipThreshold = 0.15f;   // intensity below which no mark is laid
+  int capacity = 96;            // strips in the ring; read when it starts
+  float minSegment = 0.4f;      // metres between strip ends
+  float slipThreshold = 0.15f;  // intensity below which no mark is laid
 
   void start() override;
   void fixedUpdate() override;

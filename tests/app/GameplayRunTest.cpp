@@ -35,8 +35,8 @@ TEST(GameplayRun, AutopilotClearsLevelOneAndTheProgressIsSaved) {
                           "--store", store, "--seed", "7"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(run.err, m,
-                                std::regex("stopped on the complete panel after [0-9.]+ s, score ([0-9]+)")))
+  ASSERT_TRUE(std::regex_search(
+      run.err, m, std::regex("stopped on the complete panel after [0-9.]+ s, score ([0-9]+)")))
       << run.err;
   const std::string score = m[1].str();
   EXPECT_GE(std::stoi(score), 500);
@@ -69,8 +69,8 @@ TEST(GameplayRun, StandingStillFailsAndStoresNothingOfALevel) {
 
 TEST(GameplayRun, SeededAutopilotRunsPrintTheSameLog) {
   TempDir a, b;
-  std::vector<std::string> args = {"--headless", "--scene", "Gameplay", "--autopilot",
-                                   "--seconds", "60", "--seed", "7", "--store"};
+  std::vector<std::string> args = {"--headless", "--scene", "Gameplay", "--autopilot", "--seconds",
+                                   "60",         "--seed",  "7",        "--store"};
   auto argsA = args, argsB = args;
   argsA.push_back(freshLevelOneStore(a));
   argsB.push_back(freshLevelOneStore(b));
@@ -98,7 +98,8 @@ namespace {
 TEST(GameplayRun, MenuStandInPlaysTheHighestUnlockedLevel) {
   TempDir dir;
   std::string store = freshLevelOneStore(dir);
-  auto set = runShiftbot({"progress", "set", "TotalLevelUnlockedCarrerMode", "int", "3", "--store", store});
+  auto set = runShiftbot(
+      {"progress", "set", "TotalLevelUnlockedCarrerMode", "int", "3", "--store", store});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   std::string script = dir.write("menu.txt",
                                  "frames 1\n"
@@ -184,7 +185,8 @@ TEST(GameplayRun, AutopilotPlaysOnFromTheFirstScene) {
   auto run = runShiftbot({"--headless", "--autopilot", "--autopilot-next", "--seconds", "60",
                           "--store", store, "--seed", "2"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.err.find("Autopilot: pressing Play."), std::string::npos) << run.err.substr(0, 4000);
+  EXPECT_NE(run.err.find("Autopilot: pressing Play."), std::string::npos)
+      << run.err.substr(0, 4000);
   auto dump = runShiftbot({"progress", "dump", "--store", store});
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
   EXPECT_EQ(value(dump.out, "TutorialDone"), "1") << dump.out;

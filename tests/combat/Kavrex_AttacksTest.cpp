@@ -114,7 +114,9 @@ TEST_F(AttacksTest, EachAttackOpensItsHitVolumeForItsTimeAndTicksItsStepOnce) {
       until(c.closes - 0.05f);
       EXPECT_TRUE(volume->activeSelf());
       EXPECT_FALSE(controls.activeSelf());
-      if (round == 0) EXPECT_FALSE(tut.done[c.step]);
+      if (round == 0) {
+        EXPECT_FALSE(tut.done[c.step]);
+      }
       until(c.closes + 0.05f);
       EXPECT_FALSE(volume->activeSelf());
       EXPECT_TRUE(controls.activeSelf());

@@ -76,7 +76,9 @@ TEST_F(GameplayHealthTest, DeadSoldiersStopFiring) {
   ASSERT_FALSE(fallen.empty());
   seconds(6);
   for (size_t i = 0; i < fallen.size(); ++i)
-    if (fallen[i]) EXPECT_EQ(fallen[i]->shotsFired, fired[i]) << i;
+    if (fallen[i]) {
+      EXPECT_EQ(fallen[i]->shotsFired, fired[i]) << i;
+    }
 }
 
 TEST_F(GameplayHealthTest, AWonLevelTakesNoMoreHits) {

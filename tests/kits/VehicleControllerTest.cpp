@@ -81,9 +81,10 @@ TEST_F(VehicleControllerTest, DrivesOnlyWithADriverWhileEnabledAndNotDisabled) {
     const char* name;
     bool enter, disabled, controllerOn, moves;
   };
-  for (Case c : {Case{"driver", true, false, true, true}, Case{"no driver", false, false, true, false},
-                 Case{"disabled", true, true, true, false},
-                 Case{"controller off", true, false, false, false}}) {
+  for (Case c :
+       {Case{"driver", true, false, true, true}, Case{"no driver", false, false, true, false},
+        Case{"disabled", true, true, true, false},
+        Case{"controller off", true, false, false, false}}) {
     SCOPED_TRACE(c.name);
     car.transform().setPosition({0, 0.8f, 0});
     car.transform().setRotation({});
@@ -96,7 +97,9 @@ TEST_F(VehicleControllerTest, DrivesOnlyWithADriverWhileEnabledAndNotDisabled) {
     frames(100);
     in.v = 0;
     EXPECT_EQ(car.transform().position().z > 5, c.moves);
-    if (!c.moves && c.controllerOn) EXPECT_TRUE(ctl->handBrake);
+    if (!c.moves && c.controllerOn) {
+      EXPECT_TRUE(ctl->handBrake);
+    }
     ctl->setEnabled(true);
     ctl->disabled = false;
     ctl->playerInside = false;

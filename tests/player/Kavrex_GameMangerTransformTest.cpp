@@ -202,7 +202,9 @@ void expectSeen(const Seen& want, const Seen& got) {
   EXPECT_EQ(got.bikeBack, want.bikeBack) << "bike back button";
   EXPECT_EQ(got.radarBody, want.radarBody) << "radar body";
   EXPECT_EQ(got.radarCam, want.radarCam) << "radar camera";
-  if (want.depth) EXPECT_FLOAT_EQ(*got.depth, *want.depth) << "camera depth";
+  if (want.depth) {
+    EXPECT_FLOAT_EQ(*got.depth, *want.depth) << "camera depth";
+  }
 }
 
 class FormChangeTest : public ::testing::Test {

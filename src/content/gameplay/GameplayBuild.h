@@ -105,6 +105,6 @@ void buildHealth(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui, engine::Ga
 void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, engine::GameObject& soldier);
 // Copies of the soldier template, one a level, their guns tuned for that level.
 std::vector<engine::GameObject*> levelSoldiers(SceneBuilder& b, engine::GameObject& soldier,
-                                              size_t levelCount);
+                                               size_t levelCount);
 
 }  // namespace content::gameplay

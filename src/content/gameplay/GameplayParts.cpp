@@ -70,9 +70,10 @@ GameObject& soldierTemplate(SceneBuilder& b, GameObject& parent) {
   // A soldier in fatigues with a helmet and a rifle, whose limbs move as he walks and aims.
   RobotModel look = buildRobotModel(s, {0.33f, 0.4f, 0.25f, 1}, {0.2f, 0.22f, 0.15f, 1});
   using engine::PrimitiveType;
-  model(look.head->gameObject(), PrimitiveType::Sphere, {0.25f, 0.3f, 0.2f, 1}, {0.5f, 0.3f, 0.5f}, {0, 0.32f, 0});
-  model(look.rightArm->gameObject(), PrimitiveType::Box, {0.1f, 0.1f, 0.1f, 1}, {0.08f, 0.12f, 0.8f},
-        {0, -0.55f, 0.3f});
+  model(look.head->gameObject(), PrimitiveType::Sphere, {0.25f, 0.3f, 0.2f, 1}, {0.5f, 0.3f, 0.5f},
+        {0, 0.32f, 0});
+  model(look.rightArm->gameObject(), PrimitiveType::Box, {0.1f, 0.1f, 0.1f, 1},
+        {0.08f, 0.12f, 0.8f}, {0, -0.55f, 0.3f});
   auto& agent = s.addComponent<engine::NavMeshAgent>();
   agent.radius = 0.4f;
   agent.height = 1.9f;

@@ -15,8 +15,8 @@
 #include "kits/OrbitCamera.h"
 #include "kits/ThirdPersonController.h"
 #include "platform/anim/Animator.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -43,7 +43,8 @@ namespace {
 std::shared_ptr<engine::AnimatorController> footController(const std::string& name) {
   auto c = engine::AnimatorController::create(name);
   c->addFloat("Speed");
-  for (const char* n : {"Idle", "Walk", "Run", "Jump", "Fall", "Fly", "Aim", "BodyAttack", "Spiral"})
+  for (const char* n :
+       {"Idle", "Walk", "Run", "Jump", "Fall", "Fly", "Aim", "BodyAttack", "Spiral"})
     c->addBool(n);
   c->addState("Move", 1, true);
   c->addState("BodyAttack", 0.9f);
@@ -154,9 +155,9 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   pw.machineGunDamage = kMachineGunDamage;
   pw.machineGunForce = kMachineGunForce;
   for (int i = 0; i < 2; ++i)
-    pw.spawnPosition.push_back(&b.object("Muzzle" + std::to_string(i), &robot,
-                                         {i ? 0.45f : -0.45f, 1.3f, 0.6f})
-                                    .transform());
+    pw.spawnPosition.push_back(
+        &b.object("Muzzle" + std::to_string(i), &robot, {i ? 0.45f : -0.45f, 1.3f, 0.6f})
+             .transform());
   // What the camera follows; the form changes move it onto the body of the form.
   GameObject& target = b.object("CameraTarget", &robot);
   p.target = &target;
@@ -185,7 +186,8 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   // stays on the robot after the dinosaur and bike changes.
   GameObject& forms = b.object("FormChanges");
   p.playerComponent.tranformationObj = &buildTransformShell(forms);
-  p.playerComponent.DinotranformationObj = &buildTransformShell(forms, 4.5f, {0.3f, 0.55f, 0.25f, 1});
+  p.playerComponent.DinotranformationObj =
+      &buildTransformShell(forms, 4.5f, {0.3f, 0.55f, 0.25f, 1});
   p.carComponent.tranformationObj = &buildTransformShell(forms, 2.2f, {0.8f, 0.2f, 0.15f, 1});
   p.dinoComponent.tranformationObj = &buildTransformShell(forms, 4.5f, {0.3f, 0.55f, 0.25f, 1});
   p.bikeComponent.tranformationObj = &buildTransformShell(forms, 2, {0.1f, 0.3f, 0.85f, 1});
@@ -210,7 +212,7 @@ void buildDino(SceneBuilder& b, Kavrex_GameManger& p, engine::Animator& robo) {
   dino.layer = kLayerPlayerHull;
   box(dino, {2, 4, 5.5f}, {0, 2, 0.3f});
   kinematicBody(dino);
-  b.object("Rest", &dino);  // child 0, put away as the dinosaur comes
+  b.object("Rest", &dino);                          // child 0, put away as the dinosaur comes
   GameObject& shown = b.hidden("DinoBody", &dino);  // child 1, the dinosaur itself
   DinoModel look = buildDinoModel(shown);
   auto& swing = shown.addComponent<LimbSwing>();

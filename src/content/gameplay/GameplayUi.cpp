@@ -54,7 +54,8 @@ void footControls(SceneBuilder& b, GameObject& parent) {
   lookObj.getComponent<engine::Image>()->color = {1, 1, 1, 0.02f};
   auto& look = lookObj.addComponent<engine::LookPad>();
   // Finger moves on the look pad count into "TOUCH" for the tutorial.
-  look.onFingerMove.addListener([](engine::Vec2) { progression::countLookPadTouch(ProgressStore::current()); });
+  look.onFingerMove.addListener(
+      [](engine::Vec2) { progression::countLookPadTouch(ProgressStore::current()); });
   GameObject& fire = b.object("Fire", &parent);
   b.image("Icon", fire, {1090, 500, 160, 160}, {0.85f, 0.2f, 0.15f, 0.9f});
   b.text("Label", fire, {1090, 500, 160, 160}, "FIRE", 30);
@@ -227,20 +228,25 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   ui.objective = &objective;
   b.text("Title", objective, {290, 175, 700, 60}, "OBJECTIVE", 44);
   ui.objectiveText = &b.text("Objective", objective, {330, 260, 620, 140}, "", 30, kTextDim);
-  b.button("OK", objective, {540, 460, 200, 70}, "OK", call(&Toolkit_GameplayManager::ObjectiveOkBtn));
+  b.button("OK", objective, {540, 460, 200, 70}, "OK",
+           call(&Toolkit_GameplayManager::ObjectiveOkBtn));
 
   GameObject& pause = b.panel("PausePanel", canvas, {0, 0, 1280, 720}, {0, 0, 0, 0.7f});
   pause.setActive(false);
   ui.pause = &pause;
   b.text("Title", pause, {390, 120, 500, 70}, "PAUSED", 52);
   b.button("Resume", pause, {490, 230, 300, 70}, "Resume", call(&Toolkit_GameplayManager::Resume));
-  b.button("Restart", pause, {490, 320, 300, 70}, "Restart", call(&Toolkit_GameplayManager::Restart));
+  b.button("Restart", pause, {490, 320, 300, 70}, "Restart",
+           call(&Toolkit_GameplayManager::Restart));
   b.button("Home", pause, {490, 410, 300, 70}, "Home", call(&Toolkit_GameplayManager::Home));
-  b.text("Keys", pause, {90, 510, 1100, 150},
-         "W A S D or arrows walk and drive   mouse looks   left mouse button fire   V vehicle guns\n"
-         "Space jump / hand brake   X fly (E up, Q down)   H slam   G spin   1 robot  2 car  3 dino  4 bike\n"
-         "T get in or out   Y take a car   C camera   F engine   P slow to a stop   R reload   F11 full screen", 20,
-         kTextDim);
+  b.text(
+      "Keys", pause, {90, 510, 1100, 150},
+      "W A S D or arrows walk and drive   mouse looks   left mouse button fire   V vehicle guns\n"
+      "Space jump / hand brake   X fly (E up, Q down)   H slam   G spin   1 robot  2 car  3 dino  "
+      "4 bike\n"
+      "T get in or out   Y take a car   C camera   F engine   P slow to a stop   R reload   F11 "
+      "full screen",
+      20, kTextDim);
 
   GameObject& complete = b.panel("CompletePanel", canvas, {290, 120, 700, 480});
   complete.setActive(false);
@@ -248,7 +254,8 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.text("Title", complete, {290, 150, 700, 70}, "LEVEL COMPLETE", 48);
   ui.completeCoins = &b.text("Coins", complete, {290, 250, 700, 70}, "0", 44, {1, 0.85f, 0.2f, 1});
   b.button("Next", complete, {540, 360, 200, 70}, "Next", call(&Toolkit_GameplayManager::Next));
-  b.button("Restart", complete, {380, 460, 200, 70}, "Restart", call(&Toolkit_GameplayManager::Restart));
+  b.button("Restart", complete, {380, 460, 200, 70}, "Restart",
+           call(&Toolkit_GameplayManager::Restart));
   b.button("Home", complete, {700, 460, 200, 70}, "Home", call(&Toolkit_GameplayManager::Home));
 
   GameObject& fail = b.panel("FailPanel", canvas, {290, 150, 700, 420});
@@ -258,7 +265,8 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.button("Retry", fail, {380, 400, 200, 70}, "Retry", call(&Toolkit_GameplayManager::retry));
   b.button("Home", fail, {700, 400, 200, 70}, "Home", call(&Toolkit_GameplayManager::Home));
 
-  GameObject& loading = b.panel("LoadingPanel", canvas, {0, 0, 1280, 720}, {0.02f, 0.03f, 0.06f, 1});
+  GameObject& loading =
+      b.panel("LoadingPanel", canvas, {0, 0, 1280, 720}, {0.02f, 0.03f, 0.06f, 1});
   loading.setActive(false);
   ui.loading = &loading;
   b.image("BarBack", loading, {340, 420, 600, 30}, {0.2f, 0.2f, 0.25f, 1});

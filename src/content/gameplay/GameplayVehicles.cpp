@@ -37,8 +37,7 @@ namespace {
 
 // What wheels stand on and cameras keep out of: the world, not triggers or the player's own
 // parts.
-constexpr engine::LayerMask kGround = engine::Physics::layerBit(0) |
-                                      engine::Physics::layerBit(2) |
+constexpr engine::LayerMask kGround = engine::Physics::layerBit(0) | engine::Physics::layerBit(2) |
                                       engine::Physics::layerBit(kLayerEnemies);
 
 void addCameras(SceneBuilder& b, GameObject& v, VehicleController& vc, Vec3 followOffset) {
@@ -141,8 +140,8 @@ void buildPlayerVehicles(SceneBuilder& b, Kavrex_GameManger& p) {
   cw.range = kVehicleRange;
   for (int i = 0; i < 2; ++i) {
     // The car's ray runs backwards along its muzzle, so the muzzles face the rear.
-    GameObject& m = b.object("Muzzle" + std::to_string(i), car.root, {i ? 0.6f : -0.6f, 1.2f, 2},
-                             {0, 180, 0});
+    GameObject& m =
+        b.object("Muzzle" + std::to_string(i), car.root, {i ? 0.6f : -0.6f, 1.2f, 2}, {0, 180, 0});
     cw.spawnPosition.push_back(&m.transform());
   }
 
@@ -169,9 +168,8 @@ void buildVehicleScene(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui,
   GameObject& pickUps = b.object("PickUps");
   std::vector<Ref<GameObject>> vehicles{Ref<GameObject>(&p.carComponent.playerCar->gameObject()),
                                         Ref<GameObject>(&p.bikeComponent.bike->gameObject())};
-  static constexpr engine::Color kPaints[] = {{0.9f, 0.75f, 0.1f, 1},
-                                              {0.85f, 0.85f, 0.88f, 1},
-                                              {0.2f, 0.6f, 0.3f, 1}};
+  static constexpr engine::Color kPaints[] = {
+      {0.9f, 0.75f, 0.1f, 1}, {0.85f, 0.85f, 0.88f, 1}, {0.2f, 0.6f, 0.3f, 1}};
   Ref<Kavrex_GameManger> pc(p);
   Ref<GameObject> popUp = ui.carPopUp;
   for (int i = 0; i < static_cast<int>(std::size(kPublicCarSpots)); ++i) {
@@ -252,8 +250,9 @@ void buildVehicleScene(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui,
   backImage.rect = {20, 200, 300, 230};
   backImage.color = {0, 0, 0, 0.4f};
   backImage.raycastTarget = false;
-  const char* names[] = {"ControlText", "Enter_ExitVehicle", "StartTheVehicle", "ReloadScene",
-                         "HandBrake",   "SwitchCameras",     "Pause"};
+  const char* names[] = {"ControlText", "Enter_ExitVehicle", "StartTheVehicle",
+                         "ReloadScene", "HandBrake",         "SwitchCameras",
+                         "Pause"};
   for (int i = 0; i < 7; ++i)
     b.text(names[i], back, {32, 206 + i * 31.f, 280, 30}, i ? "" : "Driving", 22, kTextDim).align =
         engine::Text::Align::Left;

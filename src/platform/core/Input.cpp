@@ -40,9 +40,15 @@ bool Input::getButtonDown(std::string_view name) const {
 void Input::setKey(int code, bool held) {
   if (valid(code)) pending_[code] = held;
 }
-void Input::setAxis(std::string_view name, float value) { axis(name).pending = value; }
-void Input::addAxisDelta(std::string_view name, float delta) { axis(name).delta += delta; }
-void Input::setButton(std::string_view name, bool held) { button(name).pendingHeld = held; }
+void Input::setAxis(std::string_view name, float value) {
+  axis(name).pending = value;
+}
+void Input::addAxisDelta(std::string_view name, float delta) {
+  axis(name).delta += delta;
+}
+void Input::setButton(std::string_view name, bool held) {
+  button(name).pendingHeld = held;
+}
 
 void Input::releaseAll() {
   pending_.fill(false);
@@ -79,17 +85,28 @@ const char* Input::keyName(int code) {
     return digits[code - '0'];
   }
   switch (code) {
-    case key::Space: return "Space";
-    case key::Escape: return "Escape";
-    case key::Return: return "Return";
-    case key::Tab: return "Tab";
-    case key::UpArrow: return "UpArrow";
-    case key::DownArrow: return "DownArrow";
-    case key::LeftArrow: return "LeftArrow";
-    case key::RightArrow: return "RightArrow";
-    case key::LeftShift: return "LeftShift";
-    case key::LeftControl: return "LeftControl";
-    default: return "None";
+    case key::Space:
+      return "Space";
+    case key::Escape:
+      return "Escape";
+    case key::Return:
+      return "Return";
+    case key::Tab:
+      return "Tab";
+    case key::UpArrow:
+      return "UpArrow";
+    case key::DownArrow:
+      return "DownArrow";
+    case key::LeftArrow:
+      return "LeftArrow";
+    case key::RightArrow:
+      return "RightArrow";
+    case key::LeftShift:
+      return "LeftShift";
+    case key::LeftControl:
+      return "LeftControl";
+    default:
+      return "None";
   }
 }
 

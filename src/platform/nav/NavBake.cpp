@@ -139,9 +139,9 @@ void NavWorld::Impl::gatherSolids(const NavBakeSettings& s) {
         for (int i = 0; i < 3; ++i)
           if (i != along) across = std::max(across, cols[i].length());
         for (int i = 0; i < 3; ++i) {
-          const float half = i == along ? std::max(cap.height() * 0.5f * cols[i].length(),
-                                                   cap.radius() * across)
-                                        : cap.radius() * across;
+          const float half =
+              i == along ? std::max(cap.height() * 0.5f * cols[i].length(), cap.radius() * across)
+                         : cap.radius() * across;
           axis[i] = cols[i].normalized() * half;
         }
         boxSolid(solid, m.transformPoint(cap.center()), axis, cosSlope);
@@ -169,7 +169,8 @@ void NavWorld::Impl::gatherSolids(const NavBakeSettings& s) {
           const Vec3 n = cross(Vec3{b[0] - a[0], b[1] - a[1], b[2] - a[2]},
                                Vec3{d[0] - a[0], d[1] - a[1], d[2] - a[2]});
           const float len = n.length();
-          solid.areas[i / 3] = len > 0 && std::fabs(n.y) / len > cosSlope ? kWalkable : RC_NULL_AREA;
+          solid.areas[i / 3] =
+              len > 0 && std::fabs(n.y) / len > cosSlope ? kWalkable : RC_NULL_AREA;
         }
         break;
       }
@@ -184,9 +185,11 @@ void NavWorld::Impl::queueTilesUnder(const NavBakeSettings& s, Vec3 lo, Vec3 hi,
   // A tile reads geometry out to its border, the agent's radius and a few cells beyond.
   const float reach = (std::ceil(s.agentRadius / s.cellSize) + 3) * s.cellSize;
   const int x0 = std::max(0, static_cast<int>(std::floor((lo.x - reach - origin.x) / tileWorld)));
-  const int x1 = std::min(tilesX - 1, static_cast<int>(std::floor((hi.x + reach - origin.x) / tileWorld)));
+  const int x1 =
+      std::min(tilesX - 1, static_cast<int>(std::floor((hi.x + reach - origin.x) / tileWorld)));
   const int z0 = std::max(0, static_cast<int>(std::floor((lo.z - reach - origin.z) / tileWorld)));
-  const int z1 = std::min(tilesZ - 1, static_cast<int>(std::floor((hi.z + reach - origin.z) / tileWorld)));
+  const int z1 =
+      std::min(tilesZ - 1, static_cast<int>(std::floor((hi.z + reach - origin.z) / tileWorld)));
   for (int z = z0; z <= z1; ++z) {
     for (int x = x0; x <= x1; ++x) {
       const int i = z * tilesX + x;
@@ -204,8 +207,8 @@ uint64_t NavWorld::Impl::bakeKey(const NavBakeSettings& s) const {
     const auto* b = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   };
-  const float fs[] = {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentClimb,
-                      s.maxSlope};
+  const float fs[] = {s.cellSize,    s.cellHeight, s.agentRadius,
+                      s.agentHeight, s.agentClimb, s.maxSlope};
   mix(fs, sizeof fs);
   mix(&s.tileCells, sizeof s.tileCells);
   mix(&s.layers, sizeof s.layers);
@@ -254,8 +257,8 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
   ++version;
 
   RcPtr<rcHeightfield> hf(rcAllocHeightfield());
-  if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
-                                  cfg.ch))
+  if (!hf ||
+      !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return;
   const int maxSpan = RC_SPAN_MAX_HEIGHT;
   bool any = false;
@@ -265,8 +268,8 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
       continue;
     any = true;
     rcRasterizeTriangles(&ctx, sd.verts.data(), static_cast<int>(sd.verts.size() / 3),
-                         sd.tris.data(), sd.areas.data(), static_cast<int>(sd.tris.size() / 3),
-                         *hf, cfg.walkableClimb);
+                         sd.tris.data(), sd.areas.data(), static_cast<int>(sd.tris.size() / 3), *hf,
+                         cfg.walkableClimb);
     if (!sd.box) continue;
     // The inside, below whatever its top faces gave: never walkable itself, and the floor under
     // it merges away.
@@ -280,8 +283,10 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
         const float wx = cfg.bmin[0] + (static_cast<float>(x) + 0.5f) * cfg.cs;
         const float wz = cfg.bmin[2] + (static_cast<float>(z) + 0.5f) * cfg.cs;
         if (!columnThrough(sd, wx, wz, y0, y1)) continue;
-        const int smin = std::clamp(static_cast<int>(std::floor((y0 - cfg.bmin[1]) / cfg.ch)), 0, maxSpan);
-        const int smax = std::clamp(static_cast<int>(std::floor((y1 - cfg.bmin[1]) / cfg.ch)), 0, maxSpan);
+        const int smin =
+            std::clamp(static_cast<int>(std::floor((y0 - cfg.bmin[1]) / cfg.ch)), 0, maxSpan);
+        const int smax =
+            std::clamp(static_cast<int>(std::floor((y1 - cfg.bmin[1]) / cfg.ch)), 0, maxSpan);
         if (smax <= smin) continue;
         rcAddSpan(&ctx, *hf, x, z, static_cast<unsigned short>(smin),
                   static_cast<unsigned short>(smax), RC_NULL_AREA, cfg.walkableClimb);

@@ -21,13 +21,13 @@ class NavWorld;
 
 class NavMeshAgent : public Behaviour {
  public:
-  float speed = 3.5f;            // metres a second at full stride
-  float acceleration = 8;        // m/s²
-  float angularSpeed = 360;      // degrees a second it turns toward where it goes
-  float stoppingDistance = 0;    // it stops this near the destination
-  float radius = 0.5f;           // how much room it takes among other agents
+  float speed = 3.5f;          // metres a second at full stride
+  float acceleration = 8;      // m/s²
+  float angularSpeed = 360;    // degrees a second it turns toward where it goes
+  float stoppingDistance = 0;  // it stops this near the destination
+  float radius = 0.5f;         // how much room it takes among other agents
   float height = 2;
-  bool updateRotation = true;    // turn the object to face where it goes
+  bool updateRotation = true;  // turn the object to face where it goes
 
   // Asks for a path there; false when the destination cannot be reached at all: not finite, or
   // (with a mesh) off it (then the agent keeps its old path, or stands). A destination on the

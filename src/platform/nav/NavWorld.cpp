@@ -178,9 +178,8 @@ NavWorld::NavWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
   impl_->filter.setExcludeFlags(0);
   impl_->pathScratch.resize(Impl::kMaxPathPolys);
   impl_->cornerScratch.resize(Impl::kMaxPathPolys * 3);
-  engine.addFrameStep(FramePhase::FixedStep, kNavStepOrder, *this, [](EngineSystem& s, float dt) {
-    static_cast<NavWorld&>(s).fixedStep(dt);
-  });
+  engine.addFrameStep(FramePhase::FixedStep, kNavStepOrder, *this,
+                      [](EngineSystem& s, float dt) { static_cast<NavWorld&>(s).fixedStep(dt); });
 }
 
 NavWorld::~NavWorld() {
@@ -273,8 +272,8 @@ bool NavWorld::bake() {
       auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
       if (!data) continue;
       std::memcpy(data, t.data(), t.size());
-      if (dtStatusFailed(w.mesh->addTile(data, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0,
-                                         nullptr)))
+      if (dtStatusFailed(
+              w.mesh->addTile(data, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0, nullptr)))
         dtFree(data);
     }
   } else {
@@ -380,14 +379,12 @@ bool NavWorld::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
   if (!w.query || !from.isFinite() || !to.isFinite()) return false;
   dtPolyRef a = 0, b = 0;
   Vec3 pa, pb;
-  if (!w.snap(from, a, pa))
-    return false;
-  if (!w.snap(to, b, pb))
-    return false;
+  if (!w.snap(from, a, pa)) return false;
+  if (!w.snap(to, b, pb)) return false;
   int n = 0;
   dtPolyRef* path = w.pathScratch.data();
-  if (dtStatusFailed(w.query->findPath(a, b, fp(pa), fp(pb), &w.filter, path, &n,
-                                       Impl::kMaxPathPolys)) ||
+  if (dtStatusFailed(
+          w.query->findPath(a, b, fp(pa), fp(pb), &w.filter, path, &n, Impl::kMaxPathPolys)) ||
       n == 0)
     return false;
   Vec3 end = pb;
@@ -552,8 +549,7 @@ void NavWorld::fixedStep(float dt) {
       a.transform().setRotation(Quat::euler(0, now + std::clamp(turn, -most, most), 0));
     }
     // Arrival, once the end of the path is among the corners the crowd steers by.
-    if (a.hasPath_ && !r.arrived && !r.wantsPlan &&
-        ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+    if (a.hasPath_ && !r.arrived && !r.wantsPlan && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
       bool endInSight = ag->ncorners == 0;
       float left = 0;
       Vec3 from = pos;
@@ -623,8 +619,7 @@ bool NavWorld::agentDestination(NavMeshAgent& a, Vec3 target) {
   AgentRecord& r = w.agents[a.slot_];
   dtPolyRef ref = 0;
   Vec3 snapped;
-  if (!w.snap(target, ref, snapped))
-    return false;
+  if (!w.snap(target, ref, snapped)) return false;
   const bool fresh = !a.hasPath_ || !r.hasPlan;
   r.target = snapped;
   r.targetRef = ref;

@@ -26,19 +26,19 @@ namespace engine {
 class NavMeshAgent;
 
 struct NavBakeSettings {
-  float cellSize = 0.25f;     // metres across a cell of the voxel grid
-  float cellHeight = 0.05f;   // metres a voxel is tall
-  float agentRadius = 0.5f;   // walls keep this far off
-  float agentHeight = 2;      // clearance under ceilings
-  float agentClimb = 0.35f;   // a step up or down an agent takes (kerbs)
-  float maxSlope = 45;        // degrees; steeper tops are not walkable
-  int tileCells = 64;         // cells along a tile's side
+  float cellSize = 0.25f;    // metres across a cell of the voxel grid
+  float cellHeight = 0.05f;  // metres a voxel is tall
+  float agentRadius = 0.5f;  // walls keep this far off
+  float agentHeight = 2;     // clearance under ceilings
+  float agentClimb = 0.35f;  // a step up or down an agent takes (kerbs)
+  float maxSlope = 45;       // degrees; steeper tops are not walkable
+  int tileCells = 64;        // cells along a tile's side
   LayerMask layers = ~LayerMask{0};
 };
 
 struct NavRaycastHit {
-  Vec3 point;     // where the walk along the mesh stops
-  Vec3 normal;    // of the mesh edge it hit, in the ground plane
+  Vec3 point;          // where the walk along the mesh stops
+  Vec3 normal;         // of the mesh edge it hit, in the ground plane
   float fraction = 1;  // of the way from start to end
 };
 
@@ -67,7 +67,7 @@ class NavWorld final : public EngineSystem {
   static void forgetBakedLevels();
   void clear();
   bool hasMesh() const;
-  int tileCount() const;     // tiles holding polygons
+  int tileCount() const;  // tiles holding polygons
   int polygonCount() const;
   // Tiles waiting to be rebuilt; rebuildPendingTiles() does them all now.
   int pendingTiles() const;

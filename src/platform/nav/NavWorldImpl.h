@@ -20,24 +20,24 @@ namespace nav_detail {
 // capsules) also fill their inside: a closed box rasterised by its faces alone would leave a
 // floor inside a building with its roof for a ceiling.
 struct Solid {
-  Vec3 lo, hi;                 // world bounds
+  Vec3 lo, hi;  // world bounds
   bool box = false;
-  Vec3 centre{}, axis[3]{};    // box: centre and half-axes
-  std::vector<float> verts;    // x, y, z each
-  std::vector<int> tris;       // three vertex indices each
+  Vec3 centre{}, axis[3]{};          // box: centre and half-axes
+  std::vector<float> verts;          // x, y, z each
+  std::vector<int> tris;             // three vertex indices each
   std::vector<unsigned char> areas;  // per triangle: walkable or not
 };
 
 struct AgentRecord {
   NavMeshAgent* agent = nullptr;
-  int crowd = -1;       // index in the crowd; -1 walks straight
-  Vec3 target{};        // destination, on the mesh
+  int crowd = -1;  // index in the crowd; -1 walks straight
+  Vec3 target{};   // destination, on the mesh
   dtPolyRef targetRef = 0;
-  Vec3 planned{};       // the destination of the last full path request
+  Vec3 planned{};  // the destination of the last full path request
   bool wantsPlan = false;
   bool hasPlan = false;  // a full request went out for a destination near `target`
   bool arrived = false;
-  Vec3 written{};       // where this world last put the transform
+  Vec3 written{};  // where this world last put the transform
   // Parameters as last given to the crowd.
   float speed = -1, accel = -1, radius = -1, height = -1;
   bool stopped = false;

@@ -72,7 +72,7 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
-                         const btDispatcherInfo& info) {
+                                      const btDispatcherInfo& info) {
   Impl& w = *static_cast<Dispatcher&>(d).w;
   const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -101,9 +101,9 @@ void PhysicsWorld::Impl::markSubtree(GameObject& g, PhysicsWorld* self) {
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
   g_world = this;
-  engine.addFrameStep(FramePhase::FixedStep, step_order::kPhysics, *this, [](EngineSystem& s, float dt) {
-    static_cast<PhysicsWorld&>(s).physicsStep(dt);
-  });
+  engine.addFrameStep(
+      FramePhase::FixedStep, step_order::kPhysics, *this,
+      [](EngineSystem& s, float dt) { static_cast<PhysicsWorld&>(s).physicsStep(dt); });
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -41,7 +41,6 @@ struct MeshBvh {
 
 namespace physics_detail {
 
-
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kMinDim = 1e-4f;
 // Solid contacts count from this close; they last while the pair keeps contact points.
@@ -106,7 +105,6 @@ inline bool axisAligned(Quat q) {
 inline bool finite(Quat q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
-
 
 // One transform of a part's chain up to its body, at its local version.
 struct Link {
@@ -214,8 +212,8 @@ struct ColliderProxy {
   bool inWorld = false;  // taking part
   bool added = false;    // in the broadphase, taking part or parked
   bool trigger = false;
-  bool awake = false;  // kinematic, in the awake list
-  float idle = 0;      // kinematic: seconds since its pose last changed
+  bool awake = false;    // kinematic, in the awake list
+  float idle = 0;        // kinematic: seconds since its pose last changed
   uint32_t settled = 0;  // kinematic: the step whose sync gave it its velocity
   bool warned = false;
   int layer = 0;  // its object's, when it was built
@@ -356,7 +354,6 @@ struct MoverBroadphase : btDbvtBroadphase {
   void moveToMovers(btDbvtProxy* proxy, const btDbvtVolume& aabb);
   void moveToSets(btDbvtProxy* proxy, const btDbvtVolume& aabb);
 };
-
 
 struct PhysicsWorld::Impl {
   // Bullet allocations go through operator new so allocation counters see them; set before the

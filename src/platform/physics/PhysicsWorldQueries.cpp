@@ -67,8 +67,8 @@ bool PhysicsWorld::Impl::meshOverlap(const QueryShape& q, Vec3 center, float r) 
   return cb.found;
 }
 
-bool PhysicsWorld::Impl::castShape(const QueryShape& q, Vec3 o, Vec3 d, float r, float maxT, geom::Hit& h,
-                      Vec3& point, int& tri) {
+bool PhysicsWorld::Impl::castShape(const QueryShape& q, Vec3 o, Vec3 d, float r, float maxT,
+                                   geom::Hit& h, Vec3& point, int& tri) {
   tri = -1;
   switch (q.type) {
     case ColliderShape::Box:
@@ -155,8 +155,8 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
   }
 };
 
-bool PhysicsWorld::Impl::enterBox(const btDbvtVolume& v, Vec3 o, Vec3 d, Vec3 inv, float pad, float maxT,
-                     float& tEnter) {
+bool PhysicsWorld::Impl::enterBox(const btDbvtVolume& v, Vec3 o, Vec3 d, Vec3 inv, float pad,
+                                  float maxT, float& tEnter) {
   float t0 = 0, t1 = maxT;
   for (int i = 0; i < 3; ++i) {
     const float lo = v.Mins()[i] - pad, hi = v.Maxs()[i] + pad, oi = comp(o, i);
@@ -207,8 +207,8 @@ void PhysicsWorld::Impl::traverse(CastCallback& cb) {
   }
 }
 
-bool PhysicsWorld::Impl::cast(Vec3 origin, Vec3 direction, float radius, RaycastHit* out, float maxDistance,
-          LayerMask mask) {
+bool PhysicsWorld::Impl::cast(Vec3 origin, Vec3 direction, float radius, RaycastHit* out,
+                              float maxDistance, LayerMask mask) {
   if (!origin.isFinite() || !direction.isFinite() || !(radius >= 0) || !std::isfinite(radius))
     return false;
   const float len = direction.length();
@@ -280,7 +280,8 @@ struct PhysicsWorld::Impl::OverlapCallback : btBroadphaseAabbCallback {
   }
 };
 
-int PhysicsWorld::Impl::overlap(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask) {
+int PhysicsWorld::Impl::overlap(Vec3 center, float radius, std::vector<Collider*>& out,
+                                LayerMask mask) {
   out.clear();
   if (!center.isFinite() || !(radius >= 0) || !std::isfinite(radius)) return 0;
   OverlapCallback cb;

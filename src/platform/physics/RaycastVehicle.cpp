@@ -8,7 +8,9 @@ namespace engine {
 
 namespace {
 constexpr float kDeg = 3.14159265f / 180.f;
-float finiteOr0(float x) { return std::isfinite(x) ? x : 0.f; }
+float finiteOr0(float x) {
+  return std::isfinite(x) ? x : 0.f;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- component
@@ -46,12 +48,22 @@ int RaycastVehicle::addWheel(const WheelSetup& setup) {
   return static_cast<int>(setups_.size()) - 1;
 }
 
-void RaycastVehicle::setEngineForce(float newtons) { engineForce_ = finiteOr0(newtons); }
-void RaycastVehicle::setBrake(float newtons) { brake_ = std::max(0.f, finiteOr0(newtons)); }
-void RaycastVehicle::setHandBrake(float newtons) { handBrake_ = std::max(0.f, finiteOr0(newtons)); }
-void RaycastVehicle::setSteering(float degrees) { steering_ = finiteOr0(degrees); }
+void RaycastVehicle::setEngineForce(float newtons) {
+  engineForce_ = finiteOr0(newtons);
+}
+void RaycastVehicle::setBrake(float newtons) {
+  brake_ = std::max(0.f, finiteOr0(newtons));
+}
+void RaycastVehicle::setHandBrake(float newtons) {
+  handBrake_ = std::max(0.f, finiteOr0(newtons));
+}
+void RaycastVehicle::setSteering(float degrees) {
+  steering_ = finiteOr0(degrees);
+}
 
-bool RaycastVehicle::grounded() const { return groundedWheels() > 0; }
+bool RaycastVehicle::grounded() const {
+  return groundedWheels() > 0;
+}
 
 int RaycastVehicle::groundedWheels() const {
   int n = 0;
@@ -59,9 +71,13 @@ int RaycastVehicle::groundedWheels() const {
   return n;
 }
 
-Rigidbody* RaycastVehicle::body() const { return world_ ? world_->vehicleBody(*this) : nullptr; }
+Rigidbody* RaycastVehicle::body() const {
+  return world_ ? world_->vehicleBody(*this) : nullptr;
+}
 
-void RaycastVehicle::onEnable() { engine().service<PhysicsWorld>().addVehicle(*this); }
+void RaycastVehicle::onEnable() {
+  engine().service<PhysicsWorld>().addVehicle(*this);
+}
 
 void RaycastVehicle::onDisable() {
   if (world_) world_->removeVehicle(*this);
@@ -152,9 +168,9 @@ void PhysicsWorld::Impl::buildVehicle(VehicleProxy& vp, int bid) {
   vp.chassis->setCoordinateSystem(0, 1, 2);
   for (const RaycastVehicle::WheelSetup& s : v.setups_) {
     // Axle along -X: Bullet's forward is up × axle, which must come out as +Z.
-    btWheelInfo& wi = vp.chassis->addWheel(bt(s.connection), btVector3(0, -1, 0),
-                                           btVector3(-1, 0, 0), s.suspensionRestLength, s.radius,
-                                           t, s.steered);
+    btWheelInfo& wi =
+        vp.chassis->addWheel(bt(s.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                             s.suspensionRestLength, s.radius, t, s.steered);
     wi.m_rollInfluence = v.rollInfluence;
   }
   vp.body = bid;
@@ -192,8 +208,9 @@ void PhysicsWorld::Impl::stepVehicles(float dt) {
       const btMatrix3x3& m = body.getWorldTransform().getBasis();
       const btVector3 right = m.getColumn(0), fwd = m.getColumn(2);
       const float cur = std::asin(std::clamp(-right.y(), -1.f, 1.f));
-      const float want = std::clamp(v.leanFactor * v.speed_ * v.steering_, -v.maxLeanDegrees,
-                                    v.maxLeanDegrees) * kDeg;
+      const float want =
+          std::clamp(v.leanFactor * v.speed_ * v.steering_, -v.maxLeanDegrees, v.maxLeanDegrees) *
+          kDeg;
       const float rate = v.uprightRate * (want - cur);  // leaning right per second
       btVector3 w = body.getAngularVelocity();
       w += fwd * (-rate - w.dot(fwd));
@@ -240,8 +257,8 @@ void PhysicsWorld::Impl::readVehicles() {
         // A brake asking more than the tyre's grip locks the wheel: it slides along the road.
         const float braking = v.brake_ + (v.setups_[i].handBrake ? v.handBrake_ : 0.f);
         if (v.engineForce_ == 0 && braking > wi.m_wheelsSuspensionForce * wi.m_frictionSlip * 0.5f)
-          s.slip = std::max(s.slip, std::clamp(std::fabs(dot(vel, steer * Vec3::forward())) / 5.f,
-                                               0.f, 1.f));
+          s.slip = std::max(
+              s.slip, std::clamp(std::fabs(dot(vel, steer * Vec3::forward())) / 5.f, 0.f, 1.f));
       } else {
         s.sideSpeed = 0;
       }

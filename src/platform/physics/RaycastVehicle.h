@@ -57,9 +57,9 @@ class RaycastVehicle final : public Behaviour {
 
   // Two-wheelers: keep the body upright, leaning into turns.
   bool upright = false;
-  float leanFactor = 0.12f;     // degrees of lean per (m/s × steering degree)
+  float leanFactor = 0.12f;  // degrees of lean per (m/s × steering degree)
   float maxLeanDegrees = 40;
-  float uprightRate = 10;       // per second: how fast the roll follows the wanted lean
+  float uprightRate = 10;  // per second: how fast the roll follows the wanted lean
 
   // Returns the wheel's index. Wheels may be added while driving; the chassis is rebuilt.
   int addWheel(const WheelSetup& setup);

@@ -27,8 +27,7 @@ struct VehicleTest : PhysicsFixture {
     g.addComponent<Rigidbody>().setMass(1200);
     auto& v = g.addComponent<RaycastVehicle>();
     for (float z : {1.4f, -1.4f})
-      for (float x : {-0.8f, 0.8f})
-        v.addWheel({{x, -0.1f, z}, 0.35f, 0.3f, z > 0, z < 0, z < 0});
+      for (float x : {-0.8f, 0.8f}) v.addWheel({{x, -0.1f, z}, 0.35f, 0.3f, z > 0, z < 0, z < 0});
     return v;
   }
 

@@ -79,8 +79,8 @@ TEST(InputScriptedTest, TouchMoveCountsOnThePad) {
 }
 
 TEST(InputTest, KeyNamesAndCodesRoundTrip) {
-  for (int code : {int('a'), int('t'), int('z'), int('0'), int('4'), engine::key::Space, engine::key::Escape,
-                   engine::key::LeftShift, engine::key::UpArrow}) {
+  for (int code : {int('a'), int('t'), int('z'), int('0'), int('4'), engine::key::Space,
+                   engine::key::Escape, engine::key::LeftShift, engine::key::UpArrow}) {
     EXPECT_EQ(Input::keyCode(Input::keyName(code)), code) << Input::keyName(code);
   }
   EXPECT_EQ(Input::keyCode("v"), 'v');
