@@ -39,6 +39,14 @@ value() {
   echo "${v:--}"
 }
 
+# The keys a win writes, as one line: coins, unlocked, level 2, default, locks.
+win_keys() {
+  local win="$(value "$1" TotalCoins) $(value "$1" TotalLevelUnlockedCarrerMode)"
+  win+=" $(value "$1" SelectedLvlCarrerMode1) $(value "$1" Default)"
+  for i in 0 1 2; do win+=" $(value "$1" SliderLockedValue$i)"; done
+  echo "$win"
+}
+
 # Prints "whole", "none" or what is wrong with the store.
 classify() {
   local dump
@@ -50,11 +58,10 @@ classify() {
     set -- $k
     [ "$(value "$dump" "$1")" = "$2" ] || { echo "lost $1: $dump"; return; }
   done
-  local win="$(value "$dump" TotalCoins) $(value "$dump" TotalLevelUnlockedCarrerMode)"
-  win+=" $(value "$dump" SelectedLvlCarrerMode1) $(value "$dump" Default)"
-  for i in 0 1 2; do win+=" $(value "$dump" SliderLockedValue$i)"; done
+  local win
+  win=$(win_keys "$dump")
   case "$win" in
-    "1550 2 1 1 0.5 0.5 0.5") echo whole ;;
+    "$whole") echo whole ;;
     # Killed before the first start had saved its locks, or after that but before the win.
     "1000 - - - - - -" | "1000 - - 1 1.0 1.0 1.0") echo none ;;
     *) echo "torn (coins, unlocked, level 2, default, locks: $win): $dump" ;;
@@ -63,6 +70,15 @@ classify() {
 
 shopt -s nullglob
 make_store "$tmp/start.sqlite3"
+# The whole win, as a run that is not killed leaves it (the score depends on the seed's play).
+mkdir -p "$tmp/reference"
+cp "$tmp/start.sqlite3" "$tmp/reference/progress.sqlite3"
+play "$tmp/reference/progress.sqlite3" || { echo "crash-saves: the reference run failed" >&2; cat "$tmp/err" >&2; exit 1; }
+whole=$(win_keys "$("$bin" progress dump --store "$tmp/reference/progress.sqlite3")")
+case "$whole" in
+  "1"[0-9][0-9][0-9]" 2 1 1 0.5 0.5 0.5") ;;  # a win of level 1 paid over 1000 coins
+  *) echo "crash-saves: the reference run did not win level 1: $whole" >&2; exit 1 ;;
+esac
 points=0 wholes=0 nones=0
 for ((step = 1; step <= 200; ++step)); do
   store="$tmp/store-$step/progress.sqlite3"
