@@ -1,10 +1,14 @@
 // Level geometry for the navigation mesh, and building its tiles with Recast.
+#include <DetourAlloc.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/nav/NavMeshAgent.h"
@@ -104,7 +108,9 @@ using RcPtr = std::unique_ptr<T, HeightfieldDeleter>;
 void NavWorld::Impl::gatherSolids(const NavBakeSettings& s) {
   PhysicsWorld& physics = engine.service<PhysicsWorld>();
   physics.staticSolids(colliderScratch);
-  solids.clear();
+  // The solids of the last gather are written over, so their buffers are reused: a rebuild after
+  // a building falls allocates nothing here.
+  size_t n = 0;
   const float cosSlope = std::cos(s.maxSlope * kDeg2Rad);
   for (Collider* c : colliderScratch) {
     const GameObject& g = c->gameObject();
@@ -113,7 +119,14 @@ void NavWorld::Impl::gatherSolids(const NavBakeSettings& s) {
     const Transform& t = c->transform();
     const Mat4 m = t.localToWorld();
     const Vec3 c0{m.m[0], m.m[1], m.m[2]}, c1{m.m[4], m.m[5], m.m[6]}, c2{m.m[8], m.m[9], m.m[10]};
-    Solid solid;
+    if (n == solids.size()) solids.emplace_back();
+    Solid& solid = solids[n];
+    solid.box = false;
+    solid.centre = {};
+    for (Vec3& a : solid.axis) a = {};
+    solid.verts.clear();
+    solid.tris.clear();
+    solid.areas.clear();
     switch (c->shapeType()) {
       case ColliderShape::Box: {
         const auto& b = static_cast<const BoxCollider&>(*c);
@@ -176,8 +189,9 @@ void NavWorld::Impl::gatherSolids(const NavBakeSettings& s) {
       }
     }
     if (!solid.lo.isFinite() || !solid.hi.isFinite()) continue;
-    solids.push_back(std::move(solid));
+    ++n;
   }
+  solids.resize(n);
 }
 
 void NavWorld::Impl::queueTilesUnder(const NavBakeSettings& s, Vec3 lo, Vec3 hi, int layer) {
@@ -200,19 +214,23 @@ void NavWorld::Impl::queueTilesUnder(const NavBakeSettings& s, Vec3 lo, Vec3 hi,
   }
 }
 
-uint64_t NavWorld::Impl::bakeKey(const NavBakeSettings& s) const {
-  // FNV-1a over the settings and every solid's geometry.
+namespace {
+
+// FNV-1a, for telling geometry apart.
+struct Fnv {
   uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, size_t n) {
+  void mix(const void* data, size_t n) {
     const auto* b = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  };
-  const float fs[] = {s.cellSize,    s.cellHeight, s.agentRadius,
-                      s.agentHeight, s.agentClimb, s.maxSlope};
-  mix(fs, sizeof fs);
-  mix(&s.tileCells, sizeof s.tileCells);
-  mix(&s.layers, sizeof s.layers);
-  for (const nav_detail::Solid& so : solids) {
+  }
+  void settings(const NavBakeSettings& s) {
+    const float fs[] = {s.cellSize,    s.cellHeight, s.agentRadius,
+                        s.agentHeight, s.agentClimb, s.maxSlope};
+    mix(fs, sizeof fs);
+    mix(&s.tileCells, sizeof s.tileCells);
+    mix(&s.layers, sizeof s.layers);
+  }
+  void solid(const nav_detail::Solid& so) {
     mix(&so.lo, sizeof so.lo);
     mix(&so.hi, sizeof so.hi);
     mix(&so.box, sizeof so.box);
@@ -222,7 +240,30 @@ uint64_t NavWorld::Impl::bakeKey(const NavBakeSettings& s) const {
     mix(so.tris.data(), so.tris.size() * sizeof(int));
     mix(so.areas.data(), so.areas.size());
   }
-  return h;
+};
+
+// Tiles built before in this run, by what they were built from. A building that falls and
+// comes back puts its tiles through the same few states over and over: each is built once.
+struct TileCache {
+  static constexpr size_t kMaxTiles = 4096;
+  std::unordered_map<uint64_t, std::vector<unsigned char>> tiles;
+};
+TileCache& tileCache() {
+  static TileCache cache;
+  return cache;
+}
+
+}  // namespace
+
+void nav_detail::forgetBuiltTiles() {
+  tileCache().tiles.clear();
+}
+
+uint64_t NavWorld::Impl::bakeKey(const NavBakeSettings& s) const {
+  Fnv f;
+  f.settings(s);
+  for (const nav_detail::Solid& so : solids) f.solid(so);
+  return f.h;
 }
 
 void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
@@ -255,6 +296,32 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
 
   if (dtTileRef old = mesh->getTileRefAt(tx, tz, 0)) mesh->removeTile(old, nullptr, nullptr);
   ++version;
+
+  // What this tile is built from: the settings, where it is, and the solids that reach it.
+  Fnv key;
+  key.settings(s);
+  const float where[] = {cfg.bmin[0], cfg.bmin[1], cfg.bmin[2],
+                         cfg.bmax[0], cfg.bmax[1], cfg.bmax[2]};
+  key.mix(where, sizeof where);
+  for (const Solid& sd : solids)
+    if (!(sd.hi.x < cfg.bmin[0] || sd.lo.x > cfg.bmax[0] || sd.hi.z < cfg.bmin[2] ||
+          sd.lo.z > cfg.bmax[2]))
+      key.solid(sd);
+  TileCache& cache = tileCache();
+  if (auto it = cache.tiles.find(key.h); it != cache.tiles.end()) {
+    const std::vector<unsigned char>& t = it->second;
+    if (keep) *keep = t;
+    if (t.empty()) return;  // nothing walkable here
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
+    if (!data) return;
+    std::memcpy(data, t.data(), t.size());
+    if (dtStatusFailed(
+            mesh->addTile(data, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0, nullptr)))
+      dtFree(data);
+    return;
+  }
+  if (cache.tiles.size() >= TileCache::kMaxTiles) cache.tiles.clear();
+  std::vector<unsigned char>& built = cache.tiles[key.h];  // stays empty when nothing is walkable
 
   RcPtr<rcHeightfield> hf(rcAllocHeightfield());
   if (!hf ||
@@ -348,7 +415,8 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&p, &data, &size)) return;
-  if (keep) keep->assign(data, data + size);
+  built.assign(data, data + size);
+  if (keep) *keep = built;
   if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
 }
 

@@ -207,6 +207,7 @@ BakedTiles& bakedTiles() {
 
 void NavWorld::forgetBakedLevels() {
   bakedTiles() = {};
+  nav_detail::forgetBuiltTiles();
 }
 
 bool NavWorld::bake() {

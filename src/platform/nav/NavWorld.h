@@ -60,10 +60,11 @@ class NavWorld final : public EngineSystem {
   float repathDistance = 1;
 
   // Builds the mesh from the static solids now; the agents join the crowd. False (and no mesh)
-  // when there is nothing walkable. A level baked before in this run takes the tiles kept from
-  // then, as the same solids give the same tiles.
+  // when there is nothing walkable. A level or a tile built before in this run from the same
+  // solids takes what was kept from then: the same solids give the same tiles.
   bool bake();
-  // The next bake of a level baked before builds it again instead of taking its kept tiles.
+  // The next bake of a level baked before, and the next rebuild of a tile built before, build
+  // again instead of taking what was kept.
   static void forgetBakedLevels();
   void clear();
   bool hasMesh() const;

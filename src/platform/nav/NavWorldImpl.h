@@ -28,6 +28,9 @@ struct Solid {
   std::vector<unsigned char> areas;  // per triangle: walkable or not
 };
 
+// Drops the tiles kept from earlier builds, so the next builds start from nothing.
+void forgetBuiltTiles();
+
 struct AgentRecord {
   NavMeshAgent* agent = nullptr;
   int crowd = -1;  // index in the crowd; -1 walks straight
