@@ -84,6 +84,8 @@ void Autopilot::newScene(Toolkit_GameplayManager* gm) {
   walking_ = false;
   health_ = nullptr;
   healthSeen_ = false;
+  coverChosen_ = false;
+  coverDone_ = false;
   nextScanFrame_ = 0;
   waitUntilFrame_ = 0;
 }
@@ -378,6 +380,64 @@ void Autopilot::drive(engine::Engine& e, Transform& body, Vec3 aimFrom, Vec3 aim
   walking_ = true;
 }
 
+bool Autopilot::seekCover(engine::Engine& e, const engine::OrbitCamera& view, Transform& body,
+                          long long frame) {
+  const Health* h = health_.get();
+  if (coverDone_ || !h || h->maxHealth <= 0 || h->currentHealth > h->maxHealth * kCoverBelow)
+    return false;
+  const Vec3 at = body.position();
+  if (!coverChosen_) {
+    coverChosen_ = true;
+    // The nearest soldier still standing, and the nearest building to put between us.
+    const Target* threat = nullptr;
+    const Target* wall = nullptr;
+    float threatDistance = std::numeric_limits<float>::max();
+    float wallDistance = kCoverReach;
+    for (const Target& t : targets_) {
+      if (!shootable(t, frame)) continue;
+      Vec3 off = aimPoint(t) - at;
+      off.y = 0;  // over the ground: a tall building's middle is high up
+      const float d = off.length();
+      if (t.hitBox && d < threatDistance) {
+        threatDistance = d;
+        threat = &t;
+      } else if (!t.hitBox && !t.chaser && t.object->getComponent<Kavrex_BuldingConfig>() &&
+                 d < wallDistance) {
+        wallDistance = d;
+        wall = &t;
+      }
+    }
+    const auto* box = wall ? wall->object->getComponent<engine::BoxCollider>() : nullptr;
+    if (!threat || !box) {
+      coverDone_ = true;
+      return false;
+    }
+    const Vec3 centre = aimPoint(*wall);
+    Vec3 away = centre - aimPoint(*threat);
+    away.y = 0;
+    if (away.sqrLength() < 1e-6f) away = {1, 0, 0};
+    const Vec3 scale = wall->object->transform().lossyScale();
+    const float half =
+        0.5f * std::max(std::abs(box->size().x * scale.x), std::abs(box->size().z * scale.z));
+    coverPoint_ = centre + away.normalized() * (half + 2.5f);
+    coverPoint_.y = at.y;
+    coverUntil_ = frame + kCoverFrames;
+    engine::log::info("Autopilot: health low; taking cover behind " + wall->object->name + ".");
+  }
+  if (engine::distance(at, coverPoint_) < 2 || frame > coverUntil_) {
+    coverDone_ = true;
+    releaseMove(e);
+    return false;
+  }
+  Vec3 want = coverPoint_ - view.transform().position();
+  want.y = 0;
+  if (want.sqrLength() > 1e-6f) turnView(e, view, want);
+  e.input().setAxis("Vertical", 1);
+  e.input().setAxis("Horizontal", 0);
+  walking_ = true;
+  return true;
+}
+
 void Autopilot::aimAndFire(engine::Engine& e) {
   Kavrex_GameManger& p = *Kavrex_GameManger::instance;
   // Won, or dead and waiting for the fail panel: hands off.
@@ -467,6 +527,7 @@ void Autopilot::aimAndFire(engine::Engine& e) {
   }
   const Vec3 from = origin ? origin->position() : driven->position();
   const unsigned mask = p.weaponEssentials.aimColliderLayerMask;
+  if (view && p.Controler == Controler::player && body && seekCover(e, *view, *body, frame)) return;
   if (view) {
     // Stay on the current target while it can be hit; else pick the nearest clear one.
     const bool keep = current_ >= 0 && shootable(targets_[current_], frame) &&

@@ -56,6 +56,11 @@ class Autopilot {
   static constexpr float kMinDriveRange = 8;
   // Metres a chaser counts as farther than it is when choosing what to shoot.
   static constexpr float kChaserPenalty = 40;
+  // Below this share of its health the robot on foot gets a building between it and the nearest
+  // soldier, once a level, and fights on from there.
+  static constexpr float kCoverBelow = 0.35f;
+  static constexpr long long kCoverFrames = 60 * 12;  // the longest it walks to get there
+  static constexpr float kCoverReach = 60;            // metres it looks for a building in
 
  private:
   struct Target {
@@ -77,6 +82,9 @@ class Autopilot {
   void walkToward(engine::Engine& e, const engine::OrbitCamera& view, engine::Transform& body,
                   long long frame);
   void newScene(Toolkit_GameplayManager* gm);
+  // Walks to cover while health is low; false when there is none to take (or it is taken).
+  bool seekCover(engine::Engine& e, const engine::OrbitCamera& view, engine::Transform& body,
+                 long long frame);
   // In a vehicle: steer toward the nearest target until the guns, which fire where the vehicle
   // heads, are on it; back out when stuck or when the target is close behind.
   void drive(engine::Engine& e, engine::Transform& body, engine::Vec3 aimFrom, engine::Vec3 aimDir,
@@ -109,6 +117,11 @@ class Autopilot {
   engine::Vec3 progressFrom_;
   long long sidestepUntil_ = 0;
   bool sidestepRight_ = false;
+  // Cover, once a level.
+  bool coverChosen_ = false;
+  bool coverDone_ = false;
+  engine::Vec3 coverPoint_;
+  long long coverUntil_ = 0;
   long long reverseUntil_ = 0;  // getting out of a corner
   float reverseThrottle_ = -1;
   float reverseSteer_ = 0;
