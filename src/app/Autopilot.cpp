@@ -86,6 +86,7 @@ void Autopilot::newScene(Toolkit_GameplayManager* gm) {
   healthSeen_ = false;
   coverChosen_ = false;
   coverDone_ = false;
+  coverTaken_ = false;
   nextScanFrame_ = 0;
   waitUntilFrame_ = 0;
 }
@@ -413,23 +414,66 @@ bool Autopilot::seekCover(engine::Engine& e, const engine::OrbitCamera& view, Tr
       return false;
     }
     const Vec3 centre = aimPoint(*wall);
-    Vec3 away = centre - aimPoint(*threat);
+    const Vec3 threatAt = aimPoint(*threat);
+    Vec3 away = centre - threatAt;
     away.y = 0;
     if (away.sqrLength() < 1e-6f) away = {1, 0, 0};
+    away = away.normalized();
     const Vec3 scale = wall->object->transform().lossyScale();
     const float half =
         0.5f * std::max(std::abs(box->size().x * scale.x), std::abs(box->size().z * scale.z));
-    coverPoint_ = centre + away.normalized() * (half + 2.5f);
-    coverPoint_.y = at.y;
+    // Round the building, the spot nearest to us that has room for the robot and that the
+    // soldier cannot see; straight behind it first, as the ties go.
+    // The city is on layer 0, or on 2 for a moment after each soldier comes in.
+    const engine::LayerMask solid = engine::Physics::layerBit(0) | engine::Physics::layerBit(2);
+    bool found = false;
+    float bestWalk = std::numeric_limits<float>::max();
+    for (int k = 0; k < 8; ++k) {
+      const float a = static_cast<float>((k + 1) / 2) * (k % 2 ? 45.f : -45.f) * engine::kDeg2Rad;
+      const Vec3 dir{away.x * std::cos(a) - away.z * std::sin(a), 0,
+                     away.x * std::sin(a) + away.z * std::cos(a)};
+      Vec3 spot = centre + dir * (half + 2.5f);
+      spot.y = at.y;
+      const Vec3 chest = spot + Vec3{0, 1, 0};
+      if (engine::Physics::overlapSphere(chest, 0.7f, coverScratch_, solid) > 0) continue;
+      engine::RaycastHit seen;
+      const Vec3 look = chest - threatAt;
+      if (!engine::Physics::raycast(threatAt, look.normalized(), seen, look.length(), solid))
+        continue;  // the soldier would see it there
+      const float walk = engine::distance(at, spot);
+      if (walk < bestWalk) {
+        bestWalk = walk;
+        coverPoint_ = spot;
+        found = true;
+      }
+    }
+    if (!found) {
+      coverDone_ = true;
+      return false;
+    }
+    // Round the building, not into it: by its side nearer to us when it stands in the way.
+    const Vec3 side{-away.z, 0, away.x};
+    const float sign = (at - centre).x * side.x + (at - centre).z * side.z >= 0 ? 1.f : -1.f;
+    coverWay_ = centre + side * (sign * (half + 2.5f));
+    coverWay_.y = at.y;
+    engine::RaycastHit blocked;
+    const Vec3 line = coverPoint_ - at;
+    coverWayReached_ = !engine::Physics::raycast(at + Vec3{0, 1, 0}, line.normalized(), blocked,
+                                                 line.length(), solid);
     coverUntil_ = frame + kCoverFrames;
     engine::log::info("Autopilot: health low; taking cover behind " + wall->object->name + ".");
   }
   if (engine::distance(at, coverPoint_) < 2 || frame > coverUntil_) {
     coverDone_ = true;
+    coverTaken_ = engine::distance(at, coverPoint_) < 2;
     releaseMove(e);
     return false;
   }
-  Vec3 want = coverPoint_ - view.transform().position();
+  if (!coverWayReached_ && engine::distance(at, coverWay_) < 2) coverWayReached_ = true;
+  const Vec3 goal = coverWayReached_ ? coverPoint_ : coverWay_;
+  // Running, not firing: the aim stance would hold it to a walk out in the open.
+  releaseFire(e);
+  Vec3 want = goal - view.transform().position();
   want.y = 0;
   if (want.sqrLength() > 1e-6f) turnView(e, view, want);
   e.input().setAxis("Vertical", 1);

@@ -39,6 +39,8 @@ class Autopilot {
   const std::string& outcome() const { return outcome_; }
   int levelsWon() const { return levelsWon_; }
   int levelsLost() const { return levelsLost_; }
+  // In this level it reached cover behind a building, which it ran to when its health was low.
+  bool coverTaken() const { return coverTaken_; }
 
   // A target shot at this long without falling is left alone for kGiveUpFrames: something
   // the autopilot cannot see keeps the shots from counting.
@@ -59,7 +61,7 @@ class Autopilot {
   // Below this share of its health the robot on foot gets a building between it and the nearest
   // soldier, once a level, and fights on from there.
   static constexpr float kCoverBelow = 0.35f;
-  static constexpr long long kCoverFrames = 60 * 12;  // the longest it walks to get there
+  static constexpr long long kCoverFrames = 60 * 25;  // the longest it walks to get there
   static constexpr float kCoverReach = 60;            // metres it looks for a building in
 
  private:
@@ -120,7 +122,11 @@ class Autopilot {
   // Cover, once a level.
   bool coverChosen_ = false;
   bool coverDone_ = false;
-  engine::Vec3 coverPoint_;
+  bool coverTaken_ = false;
+  engine::Vec3 coverPoint_;  // behind the building
+  engine::Vec3 coverWay_;    // beside it, on the way there
+  bool coverWayReached_ = false;
+  std::vector<engine::Collider*> coverScratch_;
   long long coverUntil_ = 0;
   long long reverseUntil_ = 0;  // getting out of a corner
   float reverseThrottle_ = -1;
