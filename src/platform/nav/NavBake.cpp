@@ -259,15 +259,7 @@ void nav_detail::forgetBuiltTiles() {
   tileCache().tiles.clear();
 }
 
-uint64_t NavWorld::Impl::bakeKey(const NavBakeSettings& s) const {
-  Fnv f;
-  f.settings(s);
-  for (const nav_detail::Solid& so : solids) f.solid(so);
-  return f.h;
-}
-
-void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
-                               std::vector<unsigned char>* keep) {
+void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz) {
   rcContext ctx(false);
   rcConfig cfg{};
   cfg.cs = s.cellSize;
@@ -310,7 +302,6 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
   TileCache& cache = tileCache();
   if (auto it = cache.tiles.find(key.h); it != cache.tiles.end()) {
     const std::vector<unsigned char>& t = it->second;
-    if (keep) *keep = t;
     if (t.empty()) return;  // nothing walkable here
     auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
     if (!data) return;
@@ -416,7 +407,6 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz,
   int size = 0;
   if (!dtCreateNavMeshData(&p, &data, &size)) return;
   built.assign(data, data + size);
-  if (keep) *keep = built;
   if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
 }
 

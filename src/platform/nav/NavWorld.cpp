@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -193,20 +192,7 @@ NavWorld::~NavWorld() {
       physics->watchStaticChanges(false);
 }
 
-namespace {
-// The tiles of the level baked last in this run.
-struct BakedTiles {
-  uint64_t key = 0;
-  std::vector<std::vector<unsigned char>> tiles;  // by z * tilesX + x; empty: no tile
-};
-BakedTiles& bakedTiles() {
-  static BakedTiles cache;
-  return cache;
-}
-}  // namespace
-
 void NavWorld::forgetBakedLevels() {
-  bakedTiles() = {};
   nav_detail::forgetBuiltTiles();
 }
 
@@ -262,29 +248,10 @@ bool NavWorld::bake() {
     return false;
   }
   w.tileQueued.assign(static_cast<size_t>(w.tilesX * w.tilesZ), 0);
-  // The same level baked before in this run (every load of a scene, every test of it) takes
-  // its tiles from then: the bake is the costly part of a load.
-  BakedTiles& cache = bakedTiles();
-  const uint64_t key = w.bakeKey(settings);
-  const size_t tileCount = static_cast<size_t>(w.tilesX * w.tilesZ);
-  if (cache.key == key && cache.tiles.size() == tileCount) {
-    for (const auto& t : cache.tiles) {
-      if (t.empty()) continue;
-      auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
-      if (!data) continue;
-      std::memcpy(data, t.data(), t.size());
-      if (dtStatusFailed(
-              w.mesh->addTile(data, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0, nullptr)))
-        dtFree(data);
-    }
-  } else {
-    cache.key = 0;
-    cache.tiles.assign(tileCount, {});
-    for (int z = 0; z < w.tilesZ; ++z)
-      for (int x = 0; x < w.tilesX; ++x)
-        w.buildTile(settings, x, z, &cache.tiles[static_cast<size_t>(z * w.tilesX + x)]);
-    cache.key = key;
-  }
+  // Tiles built before in this run from the same solids (every load of a scene, every test of
+  // it) come from the tile cache: the bake is the costly part of a load.
+  for (int z = 0; z < w.tilesZ; ++z)
+    for (int x = 0; x < w.tilesX; ++x) w.buildTile(settings, x, z);
   w.query = dtAllocNavMeshQuery();
   w.crowd = dtAllocCrowd();
   if (!w.query || dtStatusFailed(w.query->init(w.mesh, 4096)) || !w.crowd ||

@@ -89,12 +89,9 @@ struct NavWorld::Impl {
   // NavBake.cpp
   // The static solids the settings bake, in world space.
   void gatherSolids(const NavBakeSettings& s);
-  // Builds one tile from `solids` and puts it into the mesh in place of the old one. With
-  // `keep`, a copy of the tile's data goes there too.
-  void buildTile(const NavBakeSettings& s, int tx, int tz,
-                 std::vector<unsigned char>* keep = nullptr);
-  // What a bake of these settings and solids comes to, for telling one level from another.
-  uint64_t bakeKey(const NavBakeSettings& s) const;
+  // Builds one tile from `solids` and puts it into the mesh in place of the old one; a tile
+  // built before from the same solids is taken from the tile cache.
+  void buildTile(const NavBakeSettings& s, int tx, int tz);
   void queueTilesUnder(const NavBakeSettings& s, Vec3 lo, Vec3 hi, int layer);
 
   void destroyMesh();
