@@ -117,6 +117,7 @@ void Autopilot::scanTargets(engine::Engine& e) {
   for (int kind = 0; kind < 4; ++kind)
     for (engine::Component* c : found_[kind]) {
       add(c->gameObject());
+      targets_.back().building = kind == 1;
       if (kind == 3) targets_.back().chaser = static_cast<Trelmo_EnemyHealth*>(c);
     }
   // Keep following what was being shot at, so a scan does not reset the give-up clock.
@@ -402,8 +403,7 @@ bool Autopilot::seekCover(engine::Engine& e, const engine::OrbitCamera& view, Tr
       if (t.hitBox && d < threatDistance) {
         threatDistance = d;
         threat = &t;
-      } else if (!t.hitBox && !t.chaser && t.object->getComponent<Kavrex_BuldingConfig>() &&
-                 d < wallDistance) {
+      } else if (t.building && d < wallDistance) {
         wallDistance = d;
         wall = &t;
       }

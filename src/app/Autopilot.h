@@ -71,6 +71,7 @@ class Autopilot {
     engine::Ref<engine::HitBox> hitBox;      // a soldier's: shootable while he lives
     engine::Ref<Trelmo_EnemyHealth> chaser;  // a chasing enemy's: shootable while it lives
     engine::Vec3 localCenter;                // where to aim, in the object's space
+    bool building = false;                   // cover to be had behind it
     bool blocked = false;                    // no clear shot at the last look
   };
 

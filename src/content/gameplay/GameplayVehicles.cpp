@@ -73,7 +73,8 @@ void addSounds(GameObject& v, VehicleController& vc) {
   vc.engineSound = source(sounds::engineHum(), true, 0.5f);
   vc.skidSound = source(sounds::tyreSkid(), true, 0.6f);
   vc.collisionClip = sounds::crash();
-  vc.collisionSound = source(sounds::crash(), false, vc.sounds.collisionSoundVolume);
+  // It plays the crash clip as a one-shot at the record's volume; the source adds none of its own.
+  vc.collisionSound = source(nullptr, false, 1);
 }
 
 // The body that drives: the chassis collider, a dynamic body whose origin stands on the ground
