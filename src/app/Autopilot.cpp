@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <typeinfo>
+#include <utility>
 
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/HitBox.h"
@@ -87,44 +88,64 @@ void Autopilot::newScene(Toolkit_GameplayManager* gm) {
   coverChosen_ = false;
   coverDone_ = false;
   coverTaken_ = false;
-  nextScanFrame_ = 0;
+  wholeScan_ = true;
   waitUntilFrame_ = 0;
 }
 
-void Autopilot::scanTargets(engine::Engine& e) {
-  nextScanFrame_ = e.time().frameCount + 30;
-  targets_.clear();
-  current_ = -1;
-  auto add = [&](GameObject& g) {
-    Target t{&g, g.getComponent<engine::Collider>(), g.getComponent<engine::HitBox>(), nullptr, {}};
-    if (auto* box = g.getComponent<engine::BoxCollider>()) t.localCenter = box->center();
-    targets_.push_back(t);
-  };
-  // One walk over the scene, the kinds told apart by their exact type (they are leaf classes):
-  // a walk a kind, each casting every component, cost more than the rest of a frame.
-  for (auto& found : found_) found.clear();
-  e.forEachObjectOfType<engine::Component>([&](engine::Component& c) {
-    const std::type_info& type = typeid(c);
-    if (type == typeid(engine::HitBox))
-      found_[0].push_back(&c);
-    else if (type == typeid(Kavrex_BuldingConfig))
-      found_[1].push_back(&c);
-    else if (type == typeid(Kavrex_TrafficConfig))
-      found_[2].push_back(&c);
-    else if (type == typeid(Trelmo_EnemyHealth))
-      found_[3].push_back(&c);
-  });
-  for (int kind = 0; kind < 4; ++kind)
-    for (engine::Component* c : found_[kind]) {
-      add(c->gameObject());
-      targets_.back().building = kind == 1;
-      if (kind == 3) targets_.back().chaser = static_cast<Trelmo_EnemyHealth*>(c);
+void Autopilot::scanTargets(engine::Engine& e, bool whole) {
+  // One walk over the scene, the kinds told apart by their exact type (they are leaf classes),
+  // a slice a frame: a walk at once costs more than the rest of a busy frame.
+  constexpr size_t kSweepFrames = 180;
+  const size_t n = e.objectCount();
+  if (whole) {
+    found_.clear();
+    sweepAt_ = 0;
+  }
+  const size_t end = whole ? n : std::min(n, sweepAt_ + n / kSweepFrames + 1);
+  e.forEachObjectInRange(sweepAt_, end, [&](GameObject& g) {
+    for (const auto& c : g.components()) {
+      // By address: one binary holds one type_info a class, and a name compare costs a strcmp.
+      const std::type_info* type = &typeid(*c);
+      int kind = -1;
+      if (type == &typeid(engine::HitBox))
+        kind = 0;
+      else if (type == &typeid(Kavrex_BuldingConfig))
+        kind = 1;
+      else if (type == &typeid(Kavrex_TrafficConfig))
+        kind = 2;
+      else if (type == &typeid(Trelmo_EnemyHealth))
+        kind = 3;
+      if (kind >= 0) found_.push_back({&g, kind});
     }
-  // Keep following what was being shot at, so a scan does not reset the give-up clock.
-  for (size_t i = 0; i < targets_.size(); ++i)
-    if (currentObject_ && targets_[i].object == currentObject_) current_ = static_cast<int>(i);
+  });
+  sweepAt_ = end;
+  // What had no clear shot is looked at again twice a second: the robot or the target moved.
+  if (e.time().frameCount % 30 == 0)
+    for (Target& t : targets_) t.blocked = false;
+  if (sweepAt_ < n) return;
+  sweepAt_ = 0;
+  publishTargets();
   std::erase_if(givenUp_,
                 [&](const GivenUp& g) { return !g.object || g.untilFrame <= e.time().frameCount; });
+}
+
+void Autopilot::publishTargets() {
+  targets_.clear();
+  current_ = -1;
+  for (int kind = 0; kind < 4; ++kind)
+    for (const Found& f : found_) {
+      GameObject* g = f.object.get();
+      if (f.kind != kind || !g) continue;
+      Target t{g, g->getComponent<engine::Collider>(), g->getComponent<engine::HitBox>(), nullptr, {}};
+      if (auto* box = g->getComponent<engine::BoxCollider>()) t.localCenter = box->center();
+      t.building = kind == 1;
+      if (kind == 3) t.chaser = g->getComponent<Trelmo_EnemyHealth>();
+      targets_.push_back(t);
+    }
+  found_.clear();
+  // Keep following what was being shot at, so a look does not reset the give-up clock.
+  for (size_t i = 0; i < targets_.size(); ++i)
+    if (currentObject_ && targets_[i].object == currentObject_) current_ = static_cast<int>(i);
 }
 
 bool Autopilot::shootable(const Target& t, long long frame) const {
@@ -317,6 +338,33 @@ void Autopilot::walkToward(engine::Engine& e, const engine::OrbitCamera& view, T
   const bool sidestep = frame < sidestepUntil_;
   e.input().setAxis("Vertical", sidestep ? 0.f : 1.f);
   e.input().setAxis("Horizontal", sidestep ? (sidestepRight_ ? 1.f : -1.f) : 0.f);
+  walking_ = true;
+}
+
+void Autopilot::strafe(engine::Engine& e, Transform& body, float distance, float range,
+                       long long frame) {
+  constexpr long long kLegFrames = 75;     // about a second and a quarter each way
+  constexpr long long kCheckFrames = 20;   // how often it looks whether it got anywhere
+  constexpr float kMinStrafe = 0.4f;       // metres in that time, or it is against something
+  const Vec3 at = body.position();
+  bool turnBack = frame >= strafeUntil_;
+  if (frame - strafeCheckFrame_ >= kCheckFrames) {
+    // A long gap means it was doing something else: only a fresh check counts.
+    const bool fresh = frame - strafeCheckFrame_ < 2 * kCheckFrames;
+    if (fresh && engine::distance(at, strafeCheckFrom_) < kMinStrafe) turnBack = true;
+    strafeCheckFrame_ = frame;
+    strafeCheckFrom_ = at;
+  }
+  if (turnBack) {
+    strafeRight_ = !strafeRight_;
+    // Legs of different lengths, so its rhythm cannot be read.
+    strafeUntil_ = frame + kLegFrames + (frame * 7919) % 45;
+    strafeCheckFrame_ = frame;
+    strafeCheckFrom_ = at;
+  }
+  const float closeIn = distance > range * 0.75f ? 0.6f : distance < 7 ? -0.5f : 0.f;
+  e.input().setAxis("Horizontal", strafeRight_ ? 0.8f : -0.8f);
+  e.input().setAxis("Vertical", closeIn);
   walking_ = true;
 }
 
@@ -549,7 +597,7 @@ void Autopilot::aimAndFire(engine::Engine& e) {
   }
 
   const long long frame = e.time().frameCount;
-  if (frame >= nextScanFrame_) scanTargets(e);
+  scanTargets(e, std::exchange(wholeScan_, false));
   if (driven) {
     // The guns fire where the vehicle heads: the car's ray runs back along its muzzle.
     const bool ownCar =
@@ -613,6 +661,8 @@ void Autopilot::aimAndFire(engine::Engine& e) {
       e.input().setAxis("Vertical", step ? (off > 30 ? 0.3f : 0.6f) : 0.f);
       e.input().setAxis("Horizontal", 0);
       walking_ = step;
+    } else if (p.Controler == Controler::player && body) {
+      strafe(e, *body, engine::distance(from, aimPoint(targets_[current_])), range, frame);
     } else {
       releaseMove(e);
     }

@@ -93,17 +93,28 @@ class Autopilot {
   void drive(engine::Engine& e, engine::Transform& body, engine::Vec3 aimFrom, engine::Vec3 aimDir,
              float range, long long frame);
 
-  void scanTargets(engine::Engine& e);
+  // Walks a slice of the scene each frame; a whole walk (or `whole`) replaces the targets.
+  // On foot with a target: strafes while the gun stays on it, closing in or backing off.
+  void strafe(engine::Engine& e, engine::Transform& body, float distance, float range,
+              long long frame);
+  void scanTargets(engine::Engine& e, bool whole);
+  void publishTargets();
   bool shootable(const Target& t, long long frame) const;
   engine::Vec3 aimPoint(const Target& t) const;
   bool clearShot(const Target& t, engine::Vec3 from, float range, unsigned mask) const;
   int chooseTarget(engine::Vec3 from, float range, unsigned mask, long long frame);
 
   bool pressNext_;
-  // What can be shot, looked for twice a second as a person glancing around would.
+  // What can be shot, looked over every three seconds as a person glancing around would;
+  // between looks the ones that died or went are skipped.
   std::vector<Target> targets_;
-  std::array<std::vector<engine::Component*>, 4> found_;  // scratch of the scan, by kind
-  long long nextScanFrame_ = 0;
+  struct Found {
+    engine::Ref<engine::GameObject> object;
+    int kind;  // 0 soldier hit box, 1 building, 2 traffic, 3 chaser
+  };
+  std::vector<Found> found_;  // what the walk under way has met
+  size_t sweepAt_ = 0;        // where in the object list the walk is
+  bool wholeScan_ = true;     // the next look walks the whole scene at once (a new level)
   int current_ = -1;  // index into targets_
   engine::Ref<engine::GameObject> currentObject_;
   long long currentSince_ = 0;  // frame the current target was first chosen
@@ -120,6 +131,11 @@ class Autopilot {
   engine::Vec3 progressFrom_;
   long long sidestepUntil_ = 0;
   bool sidestepRight_ = false;
+  // Under fire on foot it keeps moving: side to side, turning back at a wall or after a while.
+  bool strafeRight_ = false;
+  long long strafeUntil_ = 0;
+  long long strafeCheckFrame_ = 0;
+  engine::Vec3 strafeCheckFrom_;
   // Cover, once a level.
   bool coverChosen_ = false;
   bool coverDone_ = false;

@@ -5,6 +5,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
 
 namespace content {
 namespace {
@@ -15,11 +16,42 @@ void approach(float& v, float target, float k) {
   if (std::fabs(target - v) < 1e-3f) v = target;
 }
 
-void turn(const engine::Ref<engine::Transform>& t, float x, float y = 0, float z = 0) {
-  if (engine::Transform* limb = t.get()) limb->setLocalEulerAngles({x, y, z});
-}
+struct CameraSpot {
+  const engine::Engine* engine = nullptr;
+  long long frame = -1;
+  bool found = false;
+  engine::Vec3 position;
+};
 
 }  // namespace
+
+// A limb already at its angles is left alone: setting them again costs the rotation's sines
+// and dirties the limb's children.
+void LimbSwing::turn(int limb, const engine::Ref<engine::Transform>& t, float x, float y, float z) {
+  engine::Transform* tr = t.get();
+  if (!tr) return;
+  const engine::Vec3 want{x, y, z};
+  const unsigned bit = 1u << limb;
+  if ((appliedMask_ & bit) && applied_[limb].x == x && applied_[limb].y == y && applied_[limb].z == z)
+    return;
+  appliedMask_ |= bit;
+  applied_[limb] = want;
+  tr->setLocalEulerAngles(want);
+}
+
+// The main camera is looked up once a frame for all the swingers.
+bool LimbSwing::seenUpClose() const {
+  static CameraSpot spot;
+  const engine::Engine& e = engine();
+  if (spot.engine != &e || spot.frame != e.time().frameCount) {
+    spot.engine = &e;
+    spot.frame = e.time().frameCount;
+    const engine::Camera* cam = engine::Camera::main(e);
+    spot.found = cam != nullptr;
+    if (cam) spot.position = cam->transform().position();
+  }
+  return !spot.found || engine::distance(spot.position, transform().position()) <= nearDistance;
+}
 
 void LimbSwing::setLimbs(const RobotModel& m) {
   leftLeg = m.leftLeg;
@@ -43,20 +75,50 @@ void LimbSwing::setLimbs(const DinoModel& m) {
 void LimbSwing::readSource() {
   engine::Animator* a = source.get();
   if (!a) return;
-  speed = a->getFloat(speedParameter);
-  aim = a->getBool(aimParameter);
-  if (a->getBool(flyParameter))
+  using Type = engine::AnimatorParameterType;
+  const auto& ps = a->parameters();
+  if (a->controller().get() != sourceController_ || ps.size() != sourceParameters_) {
+    sourceController_ = a->controller().get();
+    sourceParameters_ = ps.size();
+    const std::string* names[5] = {&speedParameter, &jumpParameter, &fallParameter, &flyParameter,
+                                   &aimParameter};
+    for (int k = 0; k < 5; ++k) {
+      const Type want = k == 0 ? Type::Float : Type::Bool;
+      sourceAt_[k] = -1;
+      for (size_t i = 0; i < ps.size(); ++i)
+        if (ps[i].type == want && ps[i].name == *names[k]) {
+          sourceAt_[k] = static_cast<int>(i);
+          break;
+        }
+      // A missing one is told once, by the animator itself.
+      if (sourceAt_[k] >= 0) continue;
+      if (k == 0)
+        a->getFloat(*names[k]);
+      else
+        a->getBool(*names[k]);
+    }
+  }
+  auto on = [&](int k) { return sourceAt_[k] >= 0 && ps[sourceAt_[k]].boolValue; };
+  speed = sourceAt_[0] >= 0 ? ps[sourceAt_[0]].floatValue : 0.f;
+  aim = on(4);
+  if (on(3))
     pose = Pose::Fly;
-  else if (a->getBool(jumpParameter) || a->getBool(fallParameter))
+  else if (on(1) || on(2))
     pose = Pose::Jump;
   else
     pose = Pose::Ground;
 }
 
 void LimbSwing::update() {
+  const float frameDt = engine().time().deltaTime;
+  if (frameDt <= 0) return;
+  pending_ += frameDt;
+  if (far_ && ++skipped_ < 4) return;
+  skipped_ = 0;
+  far_ = !seenUpClose();
+  const float dt = pending_;
+  pending_ = 0;
   readSource();
-  const float dt = engine().time().deltaTime;
-  if (dt <= 0) return;
   const float v = std::isfinite(speed) ? std::max(speed, 0.f) : 0.f;
   const float k = std::min(1.f, blendRate * dt);
   const bool grounded = pose == Pose::Ground;
@@ -71,19 +133,19 @@ void LimbSwing::update() {
   const float s = std::sin(phase_ * engine::kDeg2Rad);
   const float legs = legSwing * walk_ * s;
   // Jump: the leading leg tucks up, the other trails; flight: both trail, toes down.
-  turn(leftLeg, legs - 35 * jump_ + 18 * fly_);
-  turn(rightLeg, -legs - 10 * jump_ + 24 * fly_);
+  turn(0, leftLeg, legs - 35 * jump_ + 18 * fly_);
+  turn(1, rightLeg, -legs - 10 * jump_ + 24 * fly_);
   // Arms swing against the legs, lift for a jump, spread in flight, and the aim pose brings
   // both forward whatever else they were doing.
   const float free = 1 - aim_;
   const float arms = armSwing * walk_ * s;
-  turn(leftArm, free * (-arms - 40 * jump_) - 90 * aim_, 0, free * -70 * fly_);
-  turn(rightArm, free * (arms - 40 * jump_) - 90 * aim_, 0, free * 70 * fly_);
+  turn(2, leftArm, free * (-arms - 40 * jump_) - 90 * aim_, 0, free * -70 * fly_);
+  turn(3, rightArm, free * (arms - 40 * jump_) - 90 * aim_, 0, free * 70 * fly_);
   for (size_t i = 0; i < tail.size(); ++i) {
     const float lag = std::sin((phase_ - 50.f * static_cast<float>(i + 1)) * engine::kDeg2Rad);
-    turn(tail[i], 4 * jump_, tailSwing * walk_ * lag);
+    turn(4 + static_cast<int>(i), tail[i], 4 * jump_, tailSwing * walk_ * lag);
   }
-  turn(jaw, jawOpen * jaw_);
+  turn(7, jaw, jawOpen * jaw_);
 }
 
 }  // namespace content

@@ -46,6 +46,9 @@ class LimbSwing : public engine::Behaviour {
   float jawOpen = 38;
   float blendRate = 12;  // how fast poses come and go, per second
   float snapTime = 0.45f;
+  // Beyond this distance from the main camera the limbs move every fourth frame: nobody sees
+  // the difference, and a crowd of soldiers costs a quarter.
+  float nearDistance = 45;
 
   void setLimbs(const RobotModel& m);
   void setLimbs(const DinoModel& m);
@@ -58,6 +61,17 @@ class LimbSwing : public engine::Behaviour {
 
  private:
   void readSource();
+  // Where the source's parameters sit, found again when its controller changes.
+  const void* sourceController_ = nullptr;
+  size_t sourceParameters_ = 0;
+  std::array<int, 5> sourceAt_{};  // speed, jump, fall, fly, aim; -1 when missing
+  void turn(int limb, const engine::Ref<engine::Transform>& t, float x, float y = 0, float z = 0);
+  bool seenUpClose() const;
+  std::array<engine::Vec3, 8> applied_{};  // the angles last set, by limb
+  unsigned appliedMask_ = 0;                // limbs whose angles were ever set
+  float pending_ = 0;                       // frame time not yet moved (far away)
+  int skipped_ = 0;
+  bool far_ = false;  // at the last move; far ones are looked at every fourth frame
   float phase_ = 0;
   float walk_ = 0, jump_ = 0, fly_ = 0, aim_ = 0, jaw_ = 0;
   float snapLeft_ = 0;

@@ -96,20 +96,33 @@ bool SoldierGun::clearLine(Vec3 from, Vec3 to) const {
   return hit.distance >= dist;
 }
 
-bool SoldierGun::seesTarget() const {
+bool SoldierGun::inView() const {
   const Transform* t = target.get();
   if (!t || !t->gameObject().activeInHierarchy()) return false;
-  const Vec3 from = eye();
-  const Vec3 to = aimPoint();
-  Vec3 d = to - from;
+  const Vec3 d = aimPoint() - eye();
   const float dist = d.length();
   if (dist > range || dist < 1e-4f) return false;
   Vec3 flat{d.x, 0, d.z};
   const Vec3 facing = transform().forward();
-  if (flat.sqrLength() > 1e-8f &&
-      std::abs(wrap(headingOf(flat) - headingOf(facing))) > viewAngle / 2)
-    return false;
-  return clearLine(from, to);
+  return flat.sqrLength() <= 1e-8f ||
+         std::abs(wrap(headingOf(flat) - headingOf(facing))) <= viewAngle / 2;
+}
+
+bool SoldierGun::seesTarget() const {
+  return inView() && clearLine(eye(), aimPoint());
+}
+
+bool SoldierGun::seesTargetThisStep() const {
+  if (!inView()) return false;
+  // The ray is the dear part: soldiers cast it on different steps, so a squad's rays spread.
+  const long long step = engine().time().fixedStepCount;
+  const long long every = std::max(sightSteps, 1);
+  if (lineStep_ < 0 || step - lineStep_ >= every ||
+      (step != lineStep_ && (step + instanceId()) % every == 0)) {
+    lineStep_ = step;
+    line_ = clearLine(eye(), aimPoint());
+  }
+  return line_;
 }
 
 float SoldierGun::spreadAt(float distance, float targetSpeed) const {
@@ -148,7 +161,7 @@ void SoldierGun::fixedUpdate() {
     burstShots_ = 0;
     return;
   }
-  const bool sees = seesTarget();
+  const bool sees = seesTargetThisStep();
   if (!sees) {
     sawTarget_ = false;
     burstShots_ = 0;

@@ -68,6 +68,11 @@ class SoldierGun : public Behaviour {
 
   // Whether the target is in range, inside the cone and in clear sight now.
   bool seesTarget() const;
+  // seesTarget() with the line of sight cast every `sightSteps` fixed steps (a reaction time
+  // of a tenth of a second); range and view cone are checked each time. The senses and the gun
+  // both ask.
+  bool seesTargetThisStep() const;
+  int sightSteps = 5;
   // Whether a shot from `from` would reach `to` (the target, or the empty spot it stood on)
   // without meeting anything solid first.
   bool clearLine(Vec3 from, Vec3 to) const;
@@ -99,6 +104,9 @@ class SoldierGun : public Behaviour {
   Relay relay_;
   float cooldown_ = 0;
   bool sawTarget_ = false;
+  bool inView() const;  // in range and inside the view cone
+  mutable long long lineStep_ = -1;
+  mutable bool line_ = false;
   int burstShots_ = 0;
   Vec3 lastShot_{};
   Vec3 targetVelocity_{};

@@ -80,7 +80,7 @@ void SoldierSenses::forget() {
 void SoldierSenses::fixedUpdate() {
   SoldierGun* g = gun.get();
   const SoldierHealth* h = health.get();
-  sees_ = g && !(h && h->isDead()) && g->seesTarget();
+  sees_ = g && !(h && h->isDead()) && g->seesTargetThisStep();
   if (sees_) {
     lastKnown_ = g->target->position();
     known_ = true;

@@ -166,7 +166,9 @@ void TacticalSoldier::fixedUpdate() {
   SoldierGun* g = gun.get();
   SoldierSenses* se = senses.get();
   if (state_ != State::Dead && health && health->isDead()) enter(State::Dead);
-  if (state_ != State::Dead) {
+  if (state_ == State::Dead) {
+    lieDead(dt);
+  } else {
     timeInState_ += dt;
     const bool sees = se && se->seesTarget();
     Vec3 noise;
@@ -201,6 +203,15 @@ void TacticalSoldier::fixedUpdate() {
   }
   if (g) g->holdFire = state_ != State::Fire;
   animate();
+}
+
+void TacticalSoldier::lieDead(float dt) {
+  timeInState_ += dt;
+  if (bodySeconds < 0) return;
+  const float sink = std::max(sinkSeconds, 0.f);
+  if (timeInState_ > bodySeconds - sink && sink > 0)
+    transform().setPosition(transform().position() - Vec3{0, 0.8f * dt / sink, 0});
+  if (timeInState_ >= bodySeconds) engine().destroy(gameObject());
 }
 
 void TacticalSoldier::patrol(float dt) {

@@ -52,6 +52,10 @@ class TacticalSoldier : public Behaviour {
   float moveTimeout = 10;        // seconds to reach a spot or the search point
   float recheckInterval = 1;     // seconds between checks that the chosen spot still has its line
   float lookRoundSeconds = 3;    // a full turn where the player was last known
+  // A fallen body lies this long, sinking into the ground over the last seconds, then goes:
+  // a long fight must not leave a city of bodies. Negative: it stays.
+  float bodySeconds = 12;
+  float sinkSeconds = 2;
 
   // Destinations chosen per physics step across all soldiers; the rest wait a step.
   static int repathsPerStep;
@@ -72,6 +76,7 @@ class TacticalSoldier : public Behaviour {
  private:
   void enter(State s);
   void alert(Vec3 at);
+  void lieDead(float dt);
   void patrol(float dt);
   void moveToSpot(float dt, bool sees);
   void fire(float dt, bool sees);

@@ -19,8 +19,8 @@ using namespace engine;
 namespace {
 
 struct AutopilotWalkTest : testsupport::LevelOneTest {
-  app::Autopilot pilot{false};
-  void play(int n) { LevelOneTest::play(pilot, n); }
+  std::unique_ptr<app::Autopilot> pilot;
+  void play(int n) { LevelOneTest::play(*pilot, n); }
 };
 
 TEST_F(AutopilotWalkTest, WalksFromFarOffUntilItCanShoot) {
@@ -34,6 +34,7 @@ TEST_F(AutopilotWalkTest, WalksFromFarOffUntilItCanShoot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    pilot = std::make_unique<app::Autopilot>(false);  // a pilot whose last level has ended stops
     play(2 * 60);  // past the objective (it presses OK) and the level's intro
     Kavrex_GameManger* p = Kavrex_GameManger::instance;
     ASSERT_NE(p, nullptr);

@@ -415,6 +415,33 @@ TEST_F(TacticalSoldierTest, ADeadSoldierLiesDownFallsSilentAndLetsShotsThrough) 
   EXPECT_EQ(deaths, 1);
 }
 
+// A long fight must not fill the city with bodies: each lies a while, sinks and goes.
+TEST_F(TacticalSoldierTest, AFallenBodySinksAndGoesAfterAWhileUnlessToldToStay) {
+  struct Case {
+    float bodySeconds;
+    bool gone;
+  } cases[] = {{12, true}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bodySeconds);
+    Soldier s = soldier({0, 0, 0});
+    s.gun->target = Ref<Transform>();
+    s.mind->bodySeconds = c.bodySeconds;
+    Ref<GameObject> obj(s.obj);
+    s.health->instantDeath();
+    step(static_cast<int>(9 / kStep));
+    ASSERT_TRUE(obj);
+    const float lying = obj->transform().position().y;
+    step(static_cast<int>(2.5f / kStep));
+    ASSERT_TRUE(obj) << "still there in its last seconds";
+    if (c.gone) EXPECT_LT(obj->transform().position().y, lying - 0.3f) << "sinking";
+    if (!c.gone) EXPECT_FLOAT_EQ(obj->transform().position().y, lying);
+    step(static_cast<int>(1 / kStep));
+    EXPECT_EQ(static_cast<bool>(obj), !c.gone);
+    if (obj) eng.destroy(*obj);
+    step();
+  }
+}
+
 TEST_F(TacticalSoldierTest, AHitFlinchesTheAnimator) {
   player.setActive(false);
   Soldier s = soldier({0, 0, 0});

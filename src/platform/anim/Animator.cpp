@@ -150,9 +150,19 @@ float Animator::normalizedTime() const {
 
 bool Animator::conditionsHold(const AnimatorTransition& t) const {
   for (const AnimatorCondition& c : t.conditions) {
+    // The last parameter of that name, found once and remembered by index.
     const Parameter* p = nullptr;
-    for (const Parameter& q : params_)
-      if (q.name == c.parameter) p = &q;
+    const int at = c.parameterAt;
+    if (at >= 0 && at < static_cast<int>(params_.size()) && params_[at].name == c.parameter) {
+      p = &params_[at];
+    } else {
+      c.parameterAt = -1;
+      for (size_t i = 0; i < params_.size(); ++i)
+        if (params_[i].name == c.parameter) {
+          p = &params_[i];
+          c.parameterAt = static_cast<int>(i);
+        }
+    }
     if (!p) return false;
     float v = p->type == AnimatorParameterType::Float ? p->floatValue
               : p->type == AnimatorParameterType::Int ? static_cast<float>(p->intValue)
@@ -187,7 +197,7 @@ void Animator::takeTransition() {
   const AnimatorController& c = *controller_;
   const AnimatorTransition* pick = nullptr;
   for (const AnimatorTransition& t : c.anyStateTransitions) {
-    if (c.stateIndex(t.destination) != state_ && conditionsHold(t)) {
+    if (c.destinationIndex(t) != state_ && conditionsHold(t)) {
       pick = &t;
       break;
     }
@@ -203,7 +213,7 @@ void Animator::takeTransition() {
     }
   }
   if (!pick) return;
-  int dest = c.stateIndex(pick->destination);
+  int dest = c.destinationIndex(*pick);
   if (dest < 0) return;
   for (const AnimatorCondition& cond : pick->conditions)
     for (Parameter& p : params_)

@@ -95,6 +95,13 @@ int AnimatorController::stateIndex(std::string_view stateName) const {
   return -1;
 }
 
+int AnimatorController::destinationIndex(const AnimatorTransition& t) const {
+  const int at = t.destinationAt;
+  if (at >= 0 && at < static_cast<int>(states.size()) && states[at].name == t.destination) return at;
+  t.destinationAt = stateIndex(t.destination);
+  return t.destinationAt;
+}
+
 int AnimatorController::parameterIndex(std::string_view paramName) const {
   for (size_t i = 0; i < parameters.size(); ++i)
     if (parameters[i].name == paramName) return static_cast<int>(i);

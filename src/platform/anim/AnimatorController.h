@@ -39,12 +39,14 @@ struct AnimatorCondition {
   AnimatorConditionMode mode = AnimatorConditionMode::If;
   std::string parameter;
   float threshold = 0;
+  mutable int parameterAt = -1;  // where the parameter was last found; checked before use
 };
 
 // Switches at once (no blending) when every condition holds and, with an exit time, once the
 // state's normalized time has reached it. Triggers named by the conditions are consumed.
 struct AnimatorTransition {
   std::string destination;
+  mutable int destinationAt = -1;  // where the state was last found; checked before use
   std::vector<AnimatorCondition> conditions;
   bool hasExitTime = false;
   float exitTime = 1;  // normalized
@@ -95,6 +97,8 @@ class AnimatorController {
                                             std::vector<AnimatorCondition> conditions);
 
   int stateIndex(std::string_view stateName) const;  // -1 when unknown
+  // The transition's destination, through its remembered index while that still names it.
+  int destinationIndex(const AnimatorTransition& t) const;
   int parameterIndex(std::string_view paramName) const;
   int defaultStateIndex() const;
 };

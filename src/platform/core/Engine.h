@@ -12,6 +12,7 @@
 //  6. the Render phase, end-of-frame waits, deferred destroys.
 // Engine systems run in those phases through the frame pipeline: each registers its steps with
 // a phase and an order, so a frame runs them the same way whatever order they were made in.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,6 +130,18 @@ class Engine {
     }
   }
   size_t objectCount() const { return objects_.size(); }
+  // Calls f(GameObject&) for the live objects at positions [from, to) of the object list, for
+  // walks spread over several frames. Removal moves the last object into the gap, so a walk
+  // that spans frames may miss an object or meet one twice.
+  template <class F>
+  void forEachObjectInRange(size_t from, size_t to, F&& f, bool includeInactive = false) const {
+    to = std::min(to, objects_.size());
+    for (size_t i = from; i < to; ++i) {
+      GameObject& o = *objects_[i];
+      if (o.destroyPending_ || (!includeInactive && !o.activeInHierarchy())) continue;
+      f(o);
+    }
+  }
 
   // --- scenes ---
   int registerScene(std::string name, SceneBuilder builder);

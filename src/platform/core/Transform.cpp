@@ -10,9 +10,16 @@ namespace engine {
 Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 
+// Asked for far more often than anything moves: kept, and worked out again only once this
+// transform or one above it has changed.
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return parent_->transformPoint(localPosition_);
+  const uint32_t v = worldVersion();
+  if (positionKnown_ && positionVersion_ == v) return position_;
+  position_ = parent_->transformPoint(localPosition_);
+  positionVersion_ = v;
+  positionKnown_ = true;
+  return position_;
 }
 
 Quat Transform::rotation() const {

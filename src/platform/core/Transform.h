@@ -109,6 +109,10 @@ class Transform final : public Component {
   uint32_t version_ = 0;
   mutable uint32_t worldVersion_ = 0;
   mutable bool worldSeen_ = false;
+  // position() as last worked out, good while the world version is the one it was read at.
+  mutable bool positionKnown_ = false;
+  mutable uint32_t positionVersion_ = 0;
+  mutable Vec3 position_{};
 };
 
 }  // namespace engine

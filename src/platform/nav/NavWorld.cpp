@@ -1,18 +1,16 @@
 // The navigation service: the mesh's life, path queries, and the crowd's step.
-#include <DetourAlloc.h>
 #include <DetourCommon.h>
 #include <Recast.h>
-#include <RecastAlloc.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <new>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavAlloc.h"
 #include "platform/nav/NavWorldImpl.h"
 
 namespace engine {
@@ -25,25 +23,6 @@ namespace {
 constexpr int kNavStepOrder = -10;
 // Closer than this to its destination (or its stopping distance) an agent has arrived.
 constexpr float kArriveSlack = 0.05f;
-
-// Recast and Detour allocate through operator new, so allocation counters see them.
-void* dtNew(size_t size, dtAllocHint) {
-  return ::operator new(size);
-}
-void* rcNew(size_t size, rcAllocHint) {
-  return ::operator new(size);
-}
-void navDelete(void* p) {
-  ::operator delete(p);
-}
-bool routeAllocations() {
-  static const bool done = [] {
-    dtAllocSetCustom(dtNew, navDelete);
-    rcAllocSetCustom(rcNew, navDelete);
-    return true;
-  }();
-  return done;
-}
 
 const float* fp(const Vec3& v) {
   return &v.x;
@@ -129,7 +108,7 @@ void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
   p.height = std::isfinite(a.height) && a.height > 0 ? a.height : 2.f;
   p.maxAcceleration = std::isfinite(a.acceleration) ? std::max(a.acceleration, 0.f) : 8.f;
   p.maxSpeed = stopped || !std::isfinite(a.speed) ? 0.f : std::max(a.speed, 0.f);
-  p.collisionQueryRange = p.radius * 12;
+  p.collisionQueryRange = p.radius * 8;  // walls and neighbours this near are steered round
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
@@ -172,7 +151,7 @@ bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
 // ---------------------------------------------------------------- NavWorld
 
 NavWorld::NavWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
-  routeAllocations();
+  nav_detail::useRecycledHeap();
   impl_->filter.setIncludeFlags(1);
   impl_->filter.setExcludeFlags(0);
   impl_->pathScratch.resize(Impl::kMaxPathPolys);
@@ -494,7 +473,13 @@ void NavWorld::fixedStep(float dt) {
     w.nextPlan = (i + 1) % count;
   }
 
-  crowd.update(dt, nullptr);
+  w.crowdTime += dt;
+  const bool stepped = ++w.crowdSkipped >= std::max(crowdStepEvery, 1);
+  if (stepped) {
+    crowd.update(w.crowdTime, nullptr);
+    w.crowdTime = 0;
+    w.crowdSkipped = 0;
+  }
 
   for (AgentRecord& r : w.agents) {
     if (!r.agent || r.crowd < 0) continue;
@@ -504,7 +489,7 @@ void NavWorld::fixedStep(float dt) {
       dtVset(ag->vel, 0, 0, 0);
       dtVset(ag->nvel, 0, 0, 0);
     }
-    const Vec3 pos = vec(ag->npos);
+    const Vec3 pos = vec(ag->npos) + vec(ag->vel) * w.crowdTime;
     a.velocity_ = vec(ag->vel);
     a.transform().setPosition(pos);
     r.written = a.transform().position();
@@ -531,6 +516,7 @@ void NavWorld::fixedStep(float dt) {
       if (endInSight && left <= std::max(a.stoppingDistance, 0.f) + kArriveSlack) {
         r.arrived = true;
         crowd.resetMoveTarget(r.crowd);
+        dtVcopy(ag->npos, fp(pos));  // it stops where it was last put, glide included
         dtVset(ag->vel, 0, 0, 0);
         dtVset(ag->nvel, 0, 0, 0);
         dtVset(ag->dvel, 0, 0, 0);

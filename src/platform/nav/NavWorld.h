@@ -57,6 +57,8 @@ class NavWorld final : public EngineSystem {
   // along its corridor instead).
   int tilesPerStep = 2;
   int repathsPerStep = 4;
+  // The crowd steers every this many fixed steps; between, agents glide on their velocity.
+  int crowdStepEvery = 3;
   float repathDistance = 1;
 
   // Builds the mesh from the static solids now; the agents join the crowd. False (and no mesh)

@@ -72,6 +72,8 @@ struct NavWorld::Impl {
   std::vector<int> freeAgents;
   int nextPlan = 0;  // round-robin start for path requests
   long long requests = 0;
+  float crowdTime = 0;  // fixed time the crowd has not stepped yet
+  int crowdSkipped = 0;
   bool crowdFullWarned = false;
 
   std::vector<Collider*> colliderScratch;

@@ -1,0 +1,112 @@
+#include "platform/nav/NavAlloc.h"
+
+#include <DetourAlloc.h>
+#include <RecastAlloc.h>
+
+#include <cstdint>
+#include <new>
+
+namespace engine::nav_detail {
+namespace {
+
+// A block starts with its class, padded so the caller's part stays 16-byte aligned.
+struct alignas(16) Header {
+  std::uint32_t sizeClass;
+};
+constexpr int kSmallestClass = 5;   // 32 bytes, header included
+constexpr int kLargestClass = 26;   // 64 MiB
+constexpr std::uint32_t kDirect = 0xffffffffu;
+
+struct FreeLists {
+  void* head[kLargestClass + 1] = {};
+  std::size_t idle = 0;
+};
+
+FreeLists& lists() {
+  static FreeLists l;
+  return l;
+}
+
+int classFor(std::size_t bytes) {
+  int k = kSmallestClass;
+  while (k <= kLargestClass && (std::size_t{1} << k) < bytes) ++k;
+  return k;
+}
+
+void* recastAlloc(size_t size, rcAllocHint) { return recycledAlloc(size); }
+void* detourAlloc(size_t size, dtAllocHint) { return recycledAlloc(size); }
+// Sanitizer builds: the plain heap, through operator new so allocation counts still see it.
+void* recastNew(size_t size, rcAllocHint) { return ::operator new(size, std::nothrow); }
+void* detourNew(size_t size, dtAllocHint) { return ::operator new(size, std::nothrow); }
+void plainDelete(void* p) { ::operator delete(p); }
+
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+}  // namespace
+
+void* recycledAlloc(std::size_t size) {
+  const std::size_t bytes = size + sizeof(Header);
+  if (bytes < size) return nullptr;
+  const int k = classFor(bytes);
+  void* block = nullptr;
+  if (k > kLargestClass) {
+    block = ::operator new(bytes, std::nothrow);
+    if (!block) return nullptr;
+    static_cast<Header*>(block)->sizeClass = kDirect;
+  } else {
+    FreeLists& l = lists();
+    block = l.head[k];
+    if (block) {
+      l.head[k] = *static_cast<void**>(static_cast<void*>(static_cast<Header*>(block) + 1));
+      l.idle -= std::size_t{1} << k;
+    } else {
+      block = ::operator new(std::size_t{1} << k, std::nothrow);
+      if (!block) return nullptr;
+    }
+    static_cast<Header*>(block)->sizeClass = static_cast<std::uint32_t>(k);
+  }
+  return static_cast<Header*>(block) + 1;
+}
+
+void recycledFree(void* p) {
+  if (!p) return;
+  Header* block = static_cast<Header*>(p) - 1;
+  const std::uint32_t k = block->sizeClass;
+  if (k == kDirect) {
+    ::operator delete(block);
+    return;
+  }
+  FreeLists& l = lists();
+  *static_cast<void**>(p) = l.head[k];
+  l.head[k] = block;
+  l.idle += std::size_t{1} << k;
+}
+
+std::size_t recycledIdleBytes() { return lists().idle; }
+
+void useRecycledHeap() {
+  static const bool done = [] {
+    if (kSanitized) {
+      rcAllocSetCustom(recastNew, plainDelete);
+      dtAllocSetCustom(detourNew, plainDelete);
+    } else {
+      rcAllocSetCustom(recastAlloc, recycledFree);
+      dtAllocSetCustom(detourAlloc, recycledFree);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace engine::nav_detail
