@@ -7,9 +7,14 @@
 
 namespace {
 
+// The body the player is in: the camera's follow marker rides on it. The robot body alone
+// would send the chasers to where the robot got into a car, while the car drives off.
 const engine::Transform* playerBody() {
   const Kavrex_GameManger* gm = Kavrex_GameManger::instance;
-  return gm ? gm->playerComponent.player.get() : nullptr;
+  if (!gm) return nullptr;
+  if (const engine::GameObject* marker = gm->target.get(); marker && marker->transform().parent())
+    return &marker->transform();
+  return gm->playerComponent.player.get();
 }
 
 }  // namespace

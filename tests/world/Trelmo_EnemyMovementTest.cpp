@@ -50,6 +50,21 @@ TEST_F(ChaseTest, TheAgentRunsAtTheRecordsSpeedTowardThePlayer) {
   EXPECT_TRUE(approx(c.agent->destination(), {0, 0, -10}));
 }
 
+// In a vehicle the robot body is hidden where it got in; the chase goes after the vehicle,
+// whose follow marker the camera rides.
+TEST_F(ChaseTest, ItChasesTheBodyThePlayerIsIn) {
+  Chaser c = makeChaser(eng, enemyData());
+  GameObject& car = eng.createObject("Car");
+  car.transform().setPosition({0, 0, -12});
+  GameObject& marker = eng.createObject("Target");
+  rig.gm->target = &marker;
+  rig.run(0.1f);
+  EXPECT_TRUE(approx(c.agent->destination(), {10, 0, 0})) << "a marker on nothing: the robot";
+  marker.transform().setParent(&car.transform(), false);
+  rig.run(0.1f);
+  EXPECT_TRUE(approx(c.agent->destination(), {0, 0, -12}));
+}
+
 TEST_F(ChaseTest, CloseByItTurnsToThePlayerUnlessItIsInTheAir) {
   struct Case {
     const char* name;
