@@ -85,6 +85,7 @@ void LimbSwing::readSource() {
     for (int k = 0; k < 5; ++k) {
       const Type want = k == 0 ? Type::Float : Type::Bool;
       sourceAt_[k] = -1;
+      if (names[k]->empty()) continue;  // not read from this animator
       for (size_t i = 0; i < ps.size(); ++i)
         if (ps[i].type == want && ps[i].name == *names[k]) {
           sourceAt_[k] = static_cast<int>(i);

@@ -28,7 +28,7 @@ class LimbSwing : public engine::Behaviour {
   Pose pose = Pose::Ground;
   bool aim = false;
   bool bite = false;  // held open while set; snap() opens it once
-  // When set, speed, pose and aim come from its parameters instead.
+  // When set, speed, pose and aim come from its parameters instead; an empty name is not read.
   engine::Ref<engine::Animator> source;
   std::string speedParameter = "Speed", jumpParameter = "Jump", fallParameter = "Fall",
               flyParameter = "Fly", aimParameter = "Aim";

@@ -84,6 +84,8 @@ GameObject& soldierTemplate(SceneBuilder& b, GameObject& parent) {
   auto& swing = look.root->addComponent<LimbSwing>();
   swing.setLimbs(look);
   swing.source = &anim;
+  // Soldiers neither jump nor fly.
+  swing.jumpParameter = swing.fallParameter = swing.flyParameter = "";
   s.addComponent<engine::SoldierSenses>();
   s.addComponent<engine::TacticalSoldier>();
 

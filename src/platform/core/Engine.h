@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -270,8 +271,7 @@ class Engine {
   void compactList(int k);
   void compactLists();
   void switchScene(int index);
-  void cloneTree(const GameObject& src, Transform* parent, detail::CloneContext& ctx,
-                 std::vector<GameObject*>& made);
+  void cloneTree(const GameObject& src, Transform* parent, detail::CloneContext& ctx);
   void freeRoutine(Routine* r);
   void linkRoutine(Behaviour& owner, Routine* r);
   void unlinkRoutine(Routine* r);
@@ -321,6 +321,9 @@ class Engine {
   int sceneHandle_ = 0;
   bool building_ = false;
   int cloning_ = 0;
+  // Where instantiate keeps its bookkeeping: freed blocks are handed out again.
+  std::pmr::unsynchronized_pool_resource cloneMemory_{
+      std::pmr::pool_options{0, std::size_t{1} << 20}};
   Time time_;
   double fixedAccumulator_ = 0;
   float listenerVolume_ = 1;

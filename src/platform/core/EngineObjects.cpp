@@ -28,10 +28,9 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
   return g;
 }
 
-void Engine::cloneTree(const GameObject& src, Transform* parent, detail::CloneContext& ctx,
-                       std::vector<GameObject*>& made) {
+void Engine::cloneTree(const GameObject& src, Transform* parent, detail::CloneContext& ctx) {
   GameObject& g = createObject(src.name, parent);
-  made.push_back(&g);
+  ctx.made.push_back(&g);
   g.tag = src.tag;
   g.layer = src.layer;
   g.activeSelf_ = src.activeSelf_;
@@ -52,17 +51,17 @@ void Engine::cloneTree(const GameObject& src, Transform* parent, detail::CloneCo
     g.components_.push_back(std::move(copy));
   }
   for (Transform* child : src.transform_->children_)
-    if (!child->gameObject().destroyPending_) cloneTree(child->gameObject(), &t, ctx, made);
+    if (!child->gameObject().destroyPending_) cloneTree(child->gameObject(), &t, ctx);
 }
 
 GameObject& Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation,
                                 Transform* parent) {
-  detail::CloneContext ctx;
+  detail::CloneContext ctx(&cloneMemory_);
   detail::CloneContext* outer = detail::g_cloneContext;
   detail::g_cloneContext = &ctx;
-  std::vector<GameObject*> made;
+  std::pmr::vector<GameObject*>& made = ctx.made;
   ++cloning_;
-  cloneTree(original, parent, ctx, made);
+  cloneTree(original, parent, ctx);
   --cloning_;
   detail::g_cloneContext = outer;
   for (RefBase* r : ctx.refs) r->remap(ctx.map);

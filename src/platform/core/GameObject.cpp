@@ -8,6 +8,7 @@ GameObject::GameObject(Engine& e, std::string n) : name(std::move(n)), engine_(&
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
   t->owner_ = this;
+  components_.reserve(4);  // a transform and a few more: one allocation, not one a growth
   components_.push_back(std::move(t));
 }
 

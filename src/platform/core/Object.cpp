@@ -1,5 +1,9 @@
 #include "platform/core/Object.h"
 
+#include <new>
+
+#include "platform/core/RecycledHeap.h"
+
 namespace engine {
 namespace detail {
 ObjectTable& objectTable() {
@@ -23,13 +27,26 @@ Object::Object() {
 
 Object::Object(const Object&) : Object() {}
 
+void* Object::operator new(std::size_t size) {
+  if (!recycled::kInUse) return ::operator new(size);
+  if (void* p = recycled::allocate(size)) return p;
+  throw std::bad_alloc();
+}
+
+void Object::operator delete(void* p) {
+  if (recycled::kInUse)
+    recycled::release(p);
+  else
+    ::operator delete(p);
+}
+
 Object::~Object() {
   auto& t = detail::objectTable();
   ++t.gens[slot_];
   t.freeSlots.push_back(slot_);
 }
 
-void RefBase::remap(const std::unordered_map<const Object*, Object*>& map) {
+void RefBase::remap(const std::pmr::unordered_map<const Object*, Object*>& map) {
   Object* o = object();
   if (!o) return;
   auto it = map.find(o);

@@ -4,6 +4,7 @@
 // reference instead of tracking lifetimes by hand.
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +16,11 @@ class Object {
  public:
   virtual ~Object();
   uint32_t instanceId() const { return slot_; }
+
+  // Spawned trees are freed and made again at the same sizes: objects and components live on
+  // the recycled heap, so a spawn reuses what an earlier one freed.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p);
 
  protected:
   Object();
@@ -29,6 +35,7 @@ class Object {
 };
 
 class RefBase;
+class GameObject;
 
 namespace detail {
 // Generation per slot; a Ref is live while its generation matches.
@@ -39,10 +46,14 @@ struct ObjectTable {
 ObjectTable& objectTable();
 
 // While an instantiate runs, every Ref copied into the new subtree is recorded so that
-// references into the template can be pointed at the matching parts of the copy.
+// references into the template can be pointed at the matching parts of the copy. Its memory
+// comes from a pool that outlives it, so a spawn's bookkeeping stays off the heap once warm.
 struct CloneContext {
-  std::unordered_set<RefBase*> refs;
-  std::unordered_map<const Object*, Object*> map;
+  explicit CloneContext(std::pmr::memory_resource* memory)
+      : refs(memory), map(memory), made(memory) {}
+  std::pmr::unordered_set<RefBase*> refs;
+  std::pmr::unordered_map<const Object*, Object*> map;
+  std::pmr::vector<GameObject*> made;
 };
 extern CloneContext* g_cloneContext;
 }  // namespace detail
@@ -69,7 +80,7 @@ class RefBase {
   explicit operator bool() const { return object() != nullptr; }
   void reset() { ptr_ = nullptr; }
   // Points this reference at the copy of its target, if its target was copied.
-  void remap(const std::unordered_map<const Object*, Object*>& map);
+  void remap(const std::pmr::unordered_map<const Object*, Object*>& map);
 
  protected:
   void assign(Object* o) {

@@ -1,16 +1,19 @@
 // The navigation service: the mesh's life, path queries, and the crowd's step.
+#include <DetourAlloc.h>
 #include <DetourCommon.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/nav/NavMeshAgent.h"
-#include "platform/nav/NavAlloc.h"
 #include "platform/nav/NavWorldImpl.h"
 
 namespace engine {
@@ -23,6 +26,30 @@ namespace {
 constexpr int kNavStepOrder = -10;
 // Closer than this to its destination (or its stopping distance) an agent has arrived.
 constexpr float kArriveSlack = 0.05f;
+
+// Building a tile allocates and frees the same sizes each time: Recast and Detour get the
+// recycled heap, so rebuilding tiles in play takes nothing from the heap once warm. Either way
+// through operator new, so allocation counts see them.
+void* recastAlloc(size_t size, rcAllocHint) {
+  return recycled::kInUse ? recycled::allocate(size) : ::operator new(size, std::nothrow);
+}
+void* detourAlloc(size_t size, dtAllocHint) {
+  return recycled::kInUse ? recycled::allocate(size) : ::operator new(size, std::nothrow);
+}
+void navFree(void* p) {
+  if (recycled::kInUse)
+    recycled::release(p);
+  else
+    ::operator delete(p);
+}
+void useRecycledHeap() {
+  static const bool done = [] {
+    rcAllocSetCustom(recastAlloc, navFree);
+    dtAllocSetCustom(detourAlloc, navFree);
+    return true;
+  }();
+  (void)done;
+}
 
 const float* fp(const Vec3& v) {
   return &v.x;
@@ -151,7 +178,7 @@ bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
 // ---------------------------------------------------------------- NavWorld
 
 NavWorld::NavWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
-  nav_detail::useRecycledHeap();
+  useRecycledHeap();
   impl_->filter.setIncludeFlags(1);
   impl_->filter.setExcludeFlags(0);
   impl_->pathScratch.resize(Impl::kMaxPathPolys);

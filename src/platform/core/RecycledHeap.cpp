@@ -1,20 +1,17 @@
-#include "platform/nav/NavAlloc.h"
-
-#include <DetourAlloc.h>
-#include <RecastAlloc.h>
+#include "platform/core/RecycledHeap.h"
 
 #include <cstdint>
 #include <new>
 
-namespace engine::nav_detail {
+namespace engine::recycled {
 namespace {
 
 // A block starts with its class, padded so the caller's part stays 16-byte aligned.
 struct alignas(16) Header {
   std::uint32_t sizeClass;
 };
-constexpr int kSmallestClass = 5;   // 32 bytes, header included
-constexpr int kLargestClass = 26;   // 64 MiB
+constexpr int kSmallestClass = 5;  // 32 bytes, header included
+constexpr int kLargestClass = 26;  // 64 MiB
 constexpr std::uint32_t kDirect = 0xffffffffu;
 
 struct FreeLists {
@@ -33,29 +30,10 @@ int classFor(std::size_t bytes) {
   return k;
 }
 
-void* recastAlloc(size_t size, rcAllocHint) { return recycledAlloc(size); }
-void* detourAlloc(size_t size, dtAllocHint) { return recycledAlloc(size); }
-// Sanitizer builds: the plain heap, through operator new so allocation counts still see it.
-void* recastNew(size_t size, rcAllocHint) { return ::operator new(size, std::nothrow); }
-void* detourNew(size_t size, dtAllocHint) { return ::operator new(size, std::nothrow); }
-void plainDelete(void* p) { ::operator delete(p); }
-
-constexpr bool kSanitized =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
-
 }  // namespace
 
-void* recycledAlloc(std::size_t size) {
+// First-time blocks come from operator new, so allocation counts still see them.
+void* allocate(std::size_t size) {
   const std::size_t bytes = size + sizeof(Header);
   if (bytes < size) return nullptr;
   const int k = classFor(bytes);
@@ -79,7 +57,7 @@ void* recycledAlloc(std::size_t size) {
   return static_cast<Header*>(block) + 1;
 }
 
-void recycledFree(void* p) {
+void release(void* p) {
   if (!p) return;
   Header* block = static_cast<Header*>(p) - 1;
   const std::uint32_t k = block->sizeClass;
@@ -93,20 +71,6 @@ void recycledFree(void* p) {
   l.idle += std::size_t{1} << k;
 }
 
-std::size_t recycledIdleBytes() { return lists().idle; }
+std::size_t idleBytes() { return lists().idle; }
 
-void useRecycledHeap() {
-  static const bool done = [] {
-    if (kSanitized) {
-      rcAllocSetCustom(recastNew, plainDelete);
-      dtAllocSetCustom(detourNew, plainDelete);
-    } else {
-      rcAllocSetCustom(recastAlloc, recycledFree);
-      dtAllocSetCustom(detourAlloc, recycledFree);
-    }
-    return true;
-  }();
-  (void)done;
-}
-
-}  // namespace engine::nav_detail
+}  // namespace engine::recycled

@@ -1,5 +1,5 @@
-// The heap Recast and Detour build tiles on: what is freed is handed out again.
-#include "platform/nav/NavAlloc.h"
+// The heap for what is freed and asked for again: what is freed is handed out again.
+#include "platform/core/RecycledHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 
 namespace {
 
-using engine::nav_detail::recycledAlloc;
-using engine::nav_detail::recycledFree;
-using engine::nav_detail::recycledIdleBytes;
+constexpr auto recycledAlloc = engine::recycled::allocate;
+constexpr auto recycledFree = engine::recycled::release;
+constexpr auto recycledIdleBytes = engine::recycled::idleBytes;
 
-TEST(NavAllocTest, AFreedBlockServesTheNextRequestOfItsSizeAndOnlyThat) {
+TEST(RecycledHeapTest, AFreedBlockServesTheNextRequestOfItsSizeAndOnlyThat) {
   struct Case {
     const char* name;
     std::size_t first, second;
@@ -42,7 +42,7 @@ TEST(NavAllocTest, AFreedBlockServesTheNextRequestOfItsSizeAndOnlyThat) {
   }
 }
 
-TEST(NavAllocTest, LiveBlocksNeverShareMemory) {
+TEST(RecycledHeapTest, LiveBlocksNeverShareMemory) {
   std::vector<unsigned char*> live;
   for (int i = 0; i < 64; ++i) {
     auto* p = static_cast<unsigned char*>(recycledAlloc(static_cast<std::size_t>(24 + i * 13)));

@@ -1,0 +1,32 @@
+#pragma once
+// A heap for blocks that are freed and asked for again at the same sizes: freed blocks are kept
+// by size class and handed out again. Object trees that are spawned and destroyed and the
+// navigation tiles that are rebuilt in play use it, so once every size has been seen they take
+// nothing from the heap. Single-threaded, like the engine.
+#include <cstddef>
+
+namespace engine::recycled {
+
+// Blocks of up to 64 MiB come back recycled; larger ones go to the heap directly. 16-byte
+// aligned; nullptr when the heap is out of memory.
+void* allocate(std::size_t size);
+void release(void* p);  // null is ignored
+// Bytes held by the free lists, ready to be handed out again.
+std::size_t idleBytes();
+
+// Sanitizer builds keep everything on the plain heap, where a stale pointer is caught; the
+// users of this heap ask here.
+constexpr bool kInUse =
+#if defined(__SANITIZE_ADDRESS__)
+    false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    false;
+#else
+    true;
+#endif
+#else
+    true;
+#endif
+
+}  // namespace engine::recycled
