@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "player/Kavrex_GameManger.h"
 
 namespace content::gameplay {
 
@@ -85,7 +86,80 @@ void GameplayFeedback::onEnable() {
   engine::CombatFeedback::current() = this;
 }
 
+// The object that stands for the whole target: the one that carries its kind.
+const GameObject* targetRoot(const GameObject* hit) {
+  const GameObject* root = hit;
+  for (const engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
+    const GameObject& g = t->gameObject();
+    if (g.compareTag("HitBox") || g.compareTag("Chaser") || g.compareTag("Traffic") ||
+        g.compareTag("Building"))
+      root = &g;
+  }
+  return root;
+}
+
+void GameplayFeedback::untint() {
+  for (const Tinted& t : tinted_)
+    if (engine::MeshRenderer* r = t.renderer.get()) r->color = t.original;
+  tinted_.clear();
+  tintedRoot_ = nullptr;
+  tintedRef_ = {};
+}
+
+void GameplayFeedback::tint(const GameObject* target) {
+  const GameObject* root = target ? targetRoot(target) : nullptr;
+  if (root == tintedRoot_ && (root == nullptr || tintedRef_)) return;
+  untint();
+  if (!root) return;
+  std::vector<engine::MeshRenderer*> renderers;
+  root->getComponentsInChildren(renderers);
+  if (auto* own = root->getComponent<engine::MeshRenderer>()) renderers.push_back(own);
+  for (engine::MeshRenderer* r : renderers) {
+    if (tinted_.size() >= 24) break;
+    if (std::any_of(tinted_.begin(), tinted_.end(),
+                    [r](const Tinted& t) { return t.renderer.get() == r; }))
+      continue;
+    tinted_.push_back({Ref<engine::MeshRenderer>(*r), r->color});
+    const Color c = r->color;
+    r->color = {c.r + (1 - c.r) * 0.35f, c.g * 0.7f, c.b * 0.7f, c.a};
+  }
+  tintedRoot_ = root;
+  tintedRef_ = Ref<GameObject>(const_cast<GameObject&>(*root));
+}
+
+void GameplayFeedback::footsteps() {
+  Kavrex_GameManger* p = Kavrex_GameManger::instance;
+  const engine::Transform* body = p ? p->playerComponent.player.get() : nullptr;
+  const bool walking =
+      body && !p->fly && (p->Controler == ::Controler::player || p->Controler == ::Controler::dino);
+  if (!walking || engine().timeScale() <= 0) {
+    stepsPlaced_ = false;
+    return;
+  }
+  const Vec3 feet = body->position();
+  if (!stepsPlaced_) {
+    stepsPlaced_ = true;
+    lastFeet_ = feet;
+    return;
+  }
+  const Vec3 moved = feet - lastFeet_;
+  lastFeet_ = feet;
+  // In the air (a jump, a fall): no steps, and the next one comes a whole stride after landing.
+  if (std::abs(moved.y) > 0.04f) {
+    strideLeft_ = 0;
+    return;
+  }
+  const bool dino = p->Controler == ::Controler::dino;
+  strideLeft_ += std::sqrt(moved.x * moved.x + moved.z * moved.z);
+  const float stride = dino ? 2.6f : 1.5f;
+  if (strideLeft_ >= stride) {
+    strideLeft_ = std::fmod(strideLeft_, stride);
+    playAt(sounds::footstep(), feet, dino ? 1.f : 0.55f);
+  }
+}
+
 void GameplayFeedback::onDisable() {
+  untint();
   if (engine::CombatFeedback::current() == this) engine::CombatFeedback::current() = nullptr;
   if (engine::AudioSystem* a = engine().findService<engine::AudioSystem>()) a->listener = {};
 }
@@ -108,6 +182,7 @@ void GameplayFeedback::aimed(const engine::AimReport& aim) {
   aimPoint_ = aim.point;
   onTarget_ = isTarget(aim.target);
   lastAim_ = engine().time().unscaledTime;
+  tint(onTarget_ ? aim.object : nullptr);
 }
 
 void GameplayFeedback::showTracer(Vec3 from, Vec3 to) {
@@ -278,6 +353,9 @@ void GameplayFeedback::update() {
     if (flashLeft3d_[i] <= 0)
       if (GameObject* f = flashes[i].get()) f->setActive(false);
   }
+  // A target stays tinted only while the crosshair is on it.
+  if (lastAim_ >= 0 && engine().time().unscaledTime - lastAim_ > kAimTimeout) tint(nullptr);
+  footsteps();
   place();
 }
 

@@ -11,10 +11,14 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/Color.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+namespace engine {
+class MeshRenderer;
+}
 namespace content {
 class SceneBuilder;
 }
@@ -64,6 +68,21 @@ class GameplayFeedback : public engine::Behaviour, public engine::CombatFeedback
   void playFlat(const std::shared_ptr<engine::AudioClip>& clip, float volume);
   void showTracer(engine::Vec3 from, engine::Vec3 to);
   void place();
+  // The target under the crosshair is tinted while it stays there.
+  void tint(const engine::GameObject* target);
+  void untint();
+  void footsteps();
+
+  struct Tinted {
+    engine::Ref<engine::MeshRenderer> renderer;
+    engine::Color original;
+  };
+  std::vector<Tinted> tinted_;
+  const engine::GameObject* tintedRoot_ = nullptr;
+  engine::Ref<engine::GameObject> tintedRef_;
+  bool stepsPlaced_ = false;
+  engine::Vec3 lastFeet_{};
+  float strideLeft_ = 0;
 
   engine::Vec3 aimPoint_{};
   bool onTarget_ = false, crosshairShown_ = false;
