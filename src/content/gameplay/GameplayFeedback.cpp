@@ -26,8 +26,8 @@ namespace {
 
 constexpr Color kCrosshairIdle{1, 1, 1, 0.85f};
 constexpr Color kCrosshairTarget{1, 0.2f, 0.15f, 0.95f};
-constexpr Color kCrosshairNothing{0.6f, 0.6f, 0.6f, 0.6f};
-constexpr float kTick = 10, kTickGap = 7, kTickThick = 3;
+constexpr Color kCrosshairNothing{0.75f, 0.75f, 0.75f, 0.7f};
+constexpr float kTick = 11, kTickGap = 7, kTickThick = 3;
 
 bool isTarget(AimTarget t) {
   return t == AimTarget::Soldier || t == AimTarget::Chaser || t == AimTarget::Building ||
@@ -111,9 +111,11 @@ void GameplayFeedback::tint(const GameObject* target) {
   if (root == tintedRoot_ && (root == nullptr || tintedRef_)) return;
   untint();
   if (!root) return;
-  std::vector<engine::MeshRenderer*> renderers;
+  std::vector<engine::MeshRenderer*>& renderers = scratch_;
+  renderers.clear();
   root->getComponentsInChildren(renderers);
   if (auto* own = root->getComponent<engine::MeshRenderer>()) renderers.push_back(own);
+  tinted_.reserve(24);
   for (engine::MeshRenderer* r : renderers) {
     if (tinted_.size() >= 24) break;
     if (std::any_of(tinted_.begin(), tinted_.end(),
@@ -286,6 +288,15 @@ void GameplayFeedback::place() {
     dot->rect = {point_.x - 1.5f, point_.y - 1.5f, 3, 3};
     dot->color = c;
   }
+  for (size_t i = 0; i < crosshairEdge.size(); ++i) {
+    engine::Image* edge = crosshairEdge[i].get();
+    const engine::Image* over = i < 4 ? crosshair[i].get() : crosshairDot.get();
+    if (!edge || !over) continue;
+    show(edge, shown);
+    const engine::Rect r = over->rect;
+    edge->rect = {r.x - 1.5f, r.y - 1.5f, r.w + 3, r.h + 3};
+    edge->color = {0, 0, 0, 0.55f};
+  }
   // The hit marker: four short marks on the diagonals.
   const Vec2 diag[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   const bool hit = shown && hitMarkerLeft_ > 0;
@@ -384,6 +395,11 @@ GameplayFeedback& buildFeedback(SceneBuilder& b, GameObject& hud) {
   pointer.gameObject().setActive(false);
   fb.damagePointer = &pointer;
   GameObject& cross = b.object("Crosshair", &root);
+  for (size_t i = 0; i < fb.crosshairEdge.size(); ++i) {
+    auto& edge = b.image("Edge" + std::to_string(i), cross, {}, {0, 0, 0, 0.55f});
+    edge.raycastTarget = false;
+    fb.crosshairEdge[i] = &edge;
+  }
   for (size_t i = 0; i < 4; ++i) {
     auto& tick = b.image("Tick" + std::to_string(i), cross, {}, kCrosshairIdle);
     tick.raycastTarget = false;

@@ -38,6 +38,8 @@ class GameplayFeedback : public engine::Behaviour, public engine::CombatFeedback
 
   std::array<engine::Ref<engine::Image>, 4> crosshair;  // the four ticks round the aim point
   engine::Ref<engine::Image> crosshairDot;
+  // A dark edge under each tick and the dot, so the mark reads on sky and on asphalt alike.
+  std::array<engine::Ref<engine::Image>, 5> crosshairEdge;
   std::array<engine::Ref<engine::Image>, 4> hitMarker;
   engine::Ref<engine::Text> nothingInRange;
   engine::Ref<engine::Image> damageFlash;
@@ -78,6 +80,7 @@ class GameplayFeedback : public engine::Behaviour, public engine::CombatFeedback
     engine::Color original;
   };
   std::vector<Tinted> tinted_;
+  std::vector<engine::MeshRenderer*> scratch_;  // kept, so aiming round allocates nothing
   const engine::GameObject* tintedRoot_ = nullptr;
   engine::Ref<engine::GameObject> tintedRef_;
   bool stepsPlaced_ = false;
