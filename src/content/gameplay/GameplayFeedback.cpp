@@ -162,8 +162,8 @@ void GameplayFeedback::footsteps() {
 
 void GameplayFeedback::onDisable() {
   untint();
+  // The listener stays on the camera: hidden behind a panel, far sounds still fade out far.
   if (engine::CombatFeedback::current() == this) engine::CombatFeedback::current() = nullptr;
-  if (engine::AudioSystem* a = engine().findService<engine::AudioSystem>()) a->listener = {};
 }
 
 void GameplayFeedback::playAt(const std::shared_ptr<engine::AudioClip>& clip, Vec3 at,
