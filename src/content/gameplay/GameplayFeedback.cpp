@@ -166,12 +166,14 @@ void GameplayFeedback::onDisable() {
   if (engine::CombatFeedback::current() == this) engine::CombatFeedback::current() = nullptr;
 }
 
-void GameplayFeedback::playAt(const std::shared_ptr<engine::AudioClip>& clip, Vec3 at,
-                              float volume) {
+void GameplayFeedback::playAt(const std::shared_ptr<engine::AudioClip>& clip, Vec3 at, float volume,
+                              float near) {
   if (!clip || voices.empty()) return;
   engine::AudioSource* v = voices[nextVoice_++ % voices.size()].get();
   if (!v || !v->isActiveAndEnabled()) return;
   v->transform().setPosition(at);
+  v->minDistance = near;
+  v->maxDistance = near * 20;
   v->playOneShot(clip, volume);
 }
 
@@ -247,8 +249,8 @@ void GameplayFeedback::playerHit(Vec3 from, float /*damage*/) {
 }
 
 void GameplayFeedback::explosion(Vec3 at, float size, bool collapse) {
-  playAt(sounds::explosion(), at, 1);
-  if (collapse) playAt(sounds::buildingCollapse(), at, 0.8f);
+  playAt(sounds::explosion(), at, 1, kNearBlast);
+  if (collapse) playAt(sounds::buildingCollapse(), at, 0.8f, kNearBlast);
   const engine::Camera* cam = mainCamera(engine());
   if (!cam) return;
   const float d = engine::distance(cam->transform().position(), at);

@@ -35,6 +35,7 @@ class GameplayFeedback : public engine::Behaviour, public engine::CombatFeedback
   static constexpr float kTracerSeconds = 0.07f;
   static constexpr float kFlashSeconds = 0.05f;
   static constexpr float kShakeSeconds = 0.6f;
+  static constexpr float kNearShot = 6, kNearBlast = 25;
 
   std::array<engine::Ref<engine::Image>, 4> crosshair;  // the four ticks round the aim point
   engine::Ref<engine::Image> crosshairDot;
@@ -66,7 +67,9 @@ class GameplayFeedback : public engine::Behaviour, public engine::CombatFeedback
   void explosion(engine::Vec3 at, float size, bool collapse) override;
 
  private:
-  void playAt(const std::shared_ptr<engine::AudioClip>& clip, engine::Vec3 at, float volume);
+  // `near`: the distance within which it is heard at full volume; loud sounds carry further.
+  void playAt(const std::shared_ptr<engine::AudioClip>& clip, engine::Vec3 at, float volume,
+              float near = kNearShot);
   void playFlat(const std::shared_ptr<engine::AudioClip>& clip, float volume);
   void showTracer(engine::Vec3 from, engine::Vec3 to);
   void place();
