@@ -7,6 +7,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace content::sounds {
@@ -18,13 +19,16 @@ constexpr float kTau = 2 * std::numbers::pi_v<float>;
 using Voice = std::function<float(float t)>;
 
 // Clips are made once per run and shared by every scene that uses them.
-std::shared_ptr<engine::AudioClip> cached(const std::string& name, float seconds, const Voice& v) {
-  static std::map<std::string, std::shared_ptr<engine::AudioClip>> made;
-  auto& clip = made[name];
+// Looked up by view: a shot asks for its sound every time, and must not build a string to do it.
+std::shared_ptr<engine::AudioClip> cached(std::string_view name, float seconds, const Voice& v) {
+  static std::map<std::string, std::shared_ptr<engine::AudioClip>, std::less<>> made;
+  auto found = made.find(name);
+  if (found == made.end()) found = made.emplace(std::string(name), nullptr).first;
+  auto& clip = found->second;
   if (!clip) {
     std::vector<float> samples(static_cast<size_t>(seconds * kRate));
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = v(static_cast<float>(i) / kRate);
-    clip = engine::AudioClip::fromSamples(name, std::move(samples));
+    clip = engine::AudioClip::fromSamples(std::string(name), std::move(samples));
   }
   return clip;
 }
