@@ -12,6 +12,7 @@
 #include "content/TimedCutscene.h"
 #include "content/TutorialStandIn.h"
 #include "content/gameplay/GameplayBuild.h"
+#include "content/gameplay/GameplayFeedback.h"
 #include "gameplay/Pellam_PowerUp_Locking_System.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/Radar.h"
@@ -126,6 +127,8 @@ void buildGameplay(engine::Engine& e) {
                         ~engine::Physics::layerBit(kLayerPlayerHull);
   nav.bakeOnSceneLoad = true;
   b.object("NavDebug").addComponent<NavDebugView>();
+  // Last, so that its late update (the camera shake) comes after the cameras have moved.
+  gameplay::buildFeedback(b, *ui.hud.get());
 }
 
 }  // namespace content

@@ -26,8 +26,13 @@ void RobotView::lateUpdate() {
     heldYaw_ = o->yaw;
     heldPitch_ = o->pitch;
   }
-  engine::Transform* a = aim.get();
-  if (!a) return;
+  aimAtView(aim.get());
+  aimAtView(otherAim.get());
+}
+
+void RobotView::aimAtView(engine::Transform* a) {
+  engine::OrbitCamera* o = orbit.get();
+  if (!a || !o) return;
   const engine::Transform& cam = o->transform();
   const Vec3 from = cam.position();
   const Vec3 dir = cam.forward();

@@ -19,15 +19,17 @@ namespace content {
 class RobotView : public engine::Behaviour {
  public:
   engine::Ref<engine::OrbitCamera> orbit;
-  engine::Ref<engine::Transform> body;  // whose heading the view starts from
-  engine::Ref<engine::Transform> aim;   // the gun's ray origin
+  engine::Ref<engine::Transform> body;      // whose heading the view starts from
+  engine::Ref<engine::Transform> aim;       // the gun's ray origin
+  engine::Ref<engine::Transform> otherAim;  // the dinosaur's, which shares this view
   engine::LayerMask aimMask = engine::Physics::kDefaultRaycastLayers;
-  float aimRange = 60;                  // from the aim origin
+  float aimRange = 60;  // from the aim origin
 
   void onEnable() override;
   void lateUpdate() override;
 
  private:
+  void aimAtView(engine::Transform* a);
   float heldYaw_ = 0, heldPitch_ = 0;
 };
 

@@ -1,6 +1,16 @@
 #include "content/SceneBuilder.h"
 
+#include "gameplay/Toolkit_SoundManager.h"
+
 namespace content {
+namespace {
+
+// Every button clicks, through the sound manager when the scene has one.
+void clickSound() {
+  if (Toolkit_SoundManager* s = Toolkit_SoundManager::instance) s->PlayBtnSound();
+}
+
+}  // namespace
 
 using engine::Color;
 using engine::GameObject;
@@ -48,6 +58,7 @@ engine::Button& SceneBuilder::button(std::string name, GameObject& parent, Rect 
   auto& b = g.addComponent<engine::Button>();
   b.rect = rect;
   b.color = Color::clear();
+  b.onClick.addListener(clickSound);
   if (onClick) b.onClick.addListener(std::move(onClick));
   text("Text", g, rect, std::move(label), 26);
   return b;

@@ -76,6 +76,10 @@ void Toolkit_SoundManager::playLevelFailSound(float Volume) {
 }
 
 void Toolkit_SoundManager::PlayBtnSound() {
+  // Every button clicks on its own; a handler that clicks as well is not heard twice.
+  const long long frame = engine().time().frameCount;
+  if (frame == lastClickFrame_) return;
+  lastClickFrame_ = frame;
   if (engine::AudioSource* click = SoundManager_BtnClickSource.get()) click->play();
 }
 

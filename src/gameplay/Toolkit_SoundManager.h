@@ -43,4 +43,5 @@ class Toolkit_SoundManager : public engine::Behaviour {
  private:
   // Set on a second manager that has asked for its own removal; it then does nothing more.
   bool duplicate_ = false;
+  long long lastClickFrame_ = -1;
 };

@@ -216,6 +216,7 @@ void SoldierGun::fire() {
   const uint32_t generation = relay_.generation;
   bullet->onHit = [slot, generation](float d) { relayHit(slot, generation, d); };
   bullet->launch(from, dir, bulletSpeed, range * 1.5f);
+  if (onFire) onFire(from, dir);
   ++shotsFired;
 }
 

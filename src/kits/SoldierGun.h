@@ -55,6 +55,8 @@ class SoldierGun : public Behaviour {
   std::function<GameObject*()> requestBullet;
   // A bullet met an object with `bulletTag`.
   std::function<void(float damage)> onTargetHit;
+  // Each shot as it leaves: from the eye along the line it flies (for its flash and sound).
+  std::function<void(Vec3 from, Vec3 dir)> onFire;
 
   int shotsFired = 0;
   int burstsFired = 0;  // bursts fired to the end

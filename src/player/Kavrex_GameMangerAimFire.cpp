@@ -5,6 +5,7 @@
 #include <string>
 
 #include "combat/Kavrex_SimplePool.h"
+#include "kits/CombatFeedback.h"
 #include "kits/Damageable.h"
 #include "kits/FootGunTarget.h"
 #include "kits/HitBox.h"
@@ -45,6 +46,25 @@ Quat mainCameraRotation(engine::Engine& eng) {
   for (const engine::Transform* r : eng.roots())
     if (const GameObject* cam = findMainCamera(*r)) return cam->transform().rotation();
   return Quat{};
+}
+
+// The HUD and the sound of the fight hear of the aim every step, hit or not.
+void reportAim(Vec3 origin, Vec3 dir, float range, bool hit, const RaycastHit& h) {
+  engine::reportCombat([&](engine::CombatFeedback& f) {
+    engine::AimReport r;
+    r.origin = origin;
+    r.point = hit ? h.point : origin + dir * range;
+    r.object = hit ? h.gameObject() : nullptr;
+    r.target = engine::classifyAimTarget(r.object);
+    f.aimed(r);
+  });
+}
+
+void reportShot(engine::Weapon weapon, const engine::Transform* muzzle, const RaycastHit& h) {
+  engine::reportCombat([&](engine::CombatFeedback& f) {
+    const Vec3 from = muzzle ? muzzle->position() : h.point;
+    f.shotFired({weapon, from, h.point, engine::classifyAimTarget(h.gameObject()), true});
+  });
 }
 
 void moveTo(const Ref<GameObject>& obj, Vec3 position) {
@@ -93,21 +113,30 @@ void Kavrex_GameManger::fixedUpdate() {
     if (onCadence(cw.count, kVehicleCadence)) CarGunShoot(h);
   };
 
+  // Casts the aim ray, tells the HUD, and says so when the trigger is pulled on nothing.
+  auto cast = [&](Vec3 from, Vec3 dir, RaycastHit& h, float range, bool firing) {
+    const bool got = engine::Physics::raycast(from, dir, h, range, mask);
+    reportAim(from, dir, range, got, h);
+    if (!got && firing)
+      engine::reportCombat([&](engine::CombatFeedback& f) { f.firedAtNothing(from); });
+    return got;
+  };
+  const bool footFiring = in.getKey(kFootFireKey);
+  const bool vehicleFiring = in.getKey(kVehicleFireKey) || cw.shoot;
+
   switch (Controler) {
     case ::Controler::player: {
       GameObject* origin = PlayerRayPos.get();
       if (!origin) return;
       const engine::Transform& t = origin->transform();
-      if (engine::Physics::raycast(t.position(), t.forward().normalized(), hit, pw.range, mask))
-        footStep(hit);
+      if (cast(t.position(), t.forward().normalized(), hit, pw.range, footFiring)) footStep(hit);
       break;
     }
     case ::Controler::car: {
       engine::Transform* muzzle = entry(cw.spawnPosition, cw.index);
       if (!muzzle) return;
       RaycastHit h;
-      if (engine::Physics::raycast(muzzle->position(), (-muzzle->forward()).normalized(), h,
-                                   cw.range, mask))
+      if (cast(muzzle->position(), (-muzzle->forward()).normalized(), h, cw.range, vehicleFiring))
         vehicleStep(h);
       break;
     }
@@ -116,8 +145,7 @@ void Kavrex_GameManger::fixedUpdate() {
       if (!origin) return;
       RaycastHit h;
       // The dinosaur aims as far as the car does.
-      if (engine::Physics::raycast(origin->position(), origin->forward().normalized(), h, cw.range,
-                                   mask))
+      if (cast(origin->position(), origin->forward().normalized(), h, cw.range, footFiring))
         footStep(h);
       break;
     }
@@ -125,8 +153,7 @@ void Kavrex_GameManger::fixedUpdate() {
       engine::Transform* origin = weaponEssentials.bikeWeaponEssentials.rayTransform.get();
       if (!origin) return;
       RaycastHit h;
-      if (engine::Physics::raycast(origin->position(), origin->forward().normalized(), h, cw.range,
-                                   mask))
+      if (cast(origin->position(), origin->forward().normalized(), h, cw.range, vehicleFiring))
         vehicleStep(h);
       break;
     }
@@ -188,6 +215,8 @@ void Kavrex_GameManger::Shoot(const RaycastHit& h) {
     muzzles = &pw.spawnPosition;
   }
   if (!muzzles) return;
+  reportShot(Controler == ::Controler::dino ? engine::Weapon::DinoGun : engine::Weapon::RobotGun,
+             entry(*muzzles, 0), h);
   GameObject* tmpl = entry(pw.projectiles, pw.currentProjectile);
   for (int i = 0; i < 2; ++i) sendShot(tmpl, entry(*muzzles, i), &h.point);
 }
@@ -211,10 +240,12 @@ void Kavrex_GameManger::CarGunShoot(const RaycastHit& h) {
 
   if (Controler == ::Controler::bike) {
     BikeWeaponEssentials& bw = weaponEssentials.bikeWeaponEssentials;
+    reportShot(engine::Weapon::BikeGuns, entry(bw.spawnPosition, 0), h);
     GameObject* tmpl = entry(bw.projectiles, bw.currentProjectile);
     for (int i = 0; i < 2; ++i) sendShot(tmpl, entry(bw.spawnPosition, i), &h.point);
   } else if (Controler == ::Controler::car) {
     CarWeaponEssentials& cw = weaponEssentials.carWeaponEssentials;
+    reportShot(engine::Weapon::CarGuns, entry(cw.spawnPosition, cw.index), h);
     sendShot(entry(cw.projectiles, cw.currentProjectile), entry(cw.spawnPosition, cw.index),
              nullptr);
   }

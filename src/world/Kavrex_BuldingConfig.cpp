@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/Kavrex_SimplePool.h"
+#include "kits/CombatFeedback.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/fx/ParticleSystem.h"
@@ -34,6 +35,7 @@ void Kavrex_BuldingConfig::TakeDamge(float val) {
 
 void Kavrex_BuldingConfig::destroy() {
   if (auto* c = gameObject().getComponent<engine::Collider>()) c->setEnabled(false);
+  engine::reportCombat([&](auto& f) { f.explosion(transform().position(), 3, true); });
   Kavrex_GameManger* gm = Kavrex_GameManger::instance;
   if (gm && !gm->gameEssentials.blastParticle.empty()) {
     const auto& blasts = gm->gameEssentials.blastParticle;

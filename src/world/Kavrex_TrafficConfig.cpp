@@ -1,5 +1,6 @@
 #include "world/Kavrex_TrafficConfig.h"
 
+#include "kits/CombatFeedback.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/fx/ParticleSystem.h"
@@ -17,6 +18,7 @@ void Kavrex_TrafficConfig::TakeDamge(float val) {
 
 void Kavrex_TrafficConfig::destroy() {
   if (auto* c = gameObject().getComponent<engine::Collider>()) c->setEnabled(false);
+  engine::reportCombat([&](auto& f) { f.explosion(transform().position(), 2, false); });
   Kavrex_GameManger* gm = Kavrex_GameManger::instance;
   GameObject* effect = gm ? gm->gameEssentials.carblastParticle.get() : nullptr;
   if (effect) {

@@ -81,7 +81,7 @@ TEST(WindowTest, HeadlessRunsCanWriteTheirSoundAndTheirFrameTimes) {
   EXPECT_NE(r.out.find("stats: simulation"), std::string::npos) << r.out;
   std::ifstream in(wav, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(bytes.size(), 44u + 2 * 44100) << "one second of sound at 44.1 kHz";
+  ASSERT_EQ(bytes.size(), 44u + 2 * 2 * 44100) << "one second of stereo sound at 44.1 kHz";
   // The scene's music is in it.
   int loud = 0;
   for (size_t i = 44; i + 1 < bytes.size(); i += 2) {

@@ -90,17 +90,25 @@ TEST_P(GameplaySceneSoundTest, ThePausedScreensSoundIsHeardAndNothingElse) {
   EXPECT_EQ(eng.listenerVolume(), 0) << "the screen still mutes the game";
   const std::shared_ptr<AudioClip> clip = c.sound();
   const size_t length = clip->samples.size();
-  frames(static_cast<int>(std::ceil(clip->length / kFrame)) + 30);
+  frames(static_cast<int>(std::ceil(std::max(clip->length, music->fadeSeconds) / kFrame)) + 30);
   EXPECT_TRUE(music->isPlaying()) << "the music goes on, muted";
   ASSERT_GE(out->samples.size(), opened + length + 735);
 
   EXPECT_GT(peak(out->samples, opened, opened + length), 0.1f);
+  // Under the sound only the music, easing away over its fade rather than stopping dead.
+  const size_t faded =
+      opened + static_cast<size_t>((music->fadeSeconds + 2 * kFrame) * AudioClip::kSampleRate);
+  std::vector<float> under;
   size_t wrong = 0, first = 0;
   for (size_t i = 0; i < length; ++i) {
-    if (out->samples[opened + i] != clip->samples[i] && wrong++ == 0) first = i;
+    const float rest = out->samples[opened + i] - clip->samples[i];
+    under.push_back(rest);
+    if (opened + i >= faded && rest != 0 && wrong++ == 0) first = i;
   }
   EXPECT_EQ(wrong, 0u) << "the sound alone, at full volume; first difference at sample " << first;
-  EXPECT_EQ(peak(out->samples, opened + length, out->samples.size()), 0.f)
+  EXPECT_GT(music->fadeSeconds, 0.5f);
+  EXPECT_GT(peak(under, 0, 4410), 0.01f) << "the music fades, it does not stop dead";
+  EXPECT_EQ(peak(out->samples, std::max(opened + length, faded), out->samples.size()), 0.f)
       << "after it, the music and the world stay silent";
 }
 

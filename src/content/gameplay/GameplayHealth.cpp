@@ -9,6 +9,7 @@
 #include "content/GameplayLevels.h"
 #include "content/SceneBuilder.h"
 #include "content/TimedCutscene.h"
+#include "kits/CombatFeedback.h"
 #include "kits/SoldierBullet.h"
 #include "kits/SoldierGun.h"
 #include "kits/TacticalSoldier.h"
@@ -127,6 +128,13 @@ void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, GameObject& soldier)
   gun.onTargetHit = [player](float damage) {
     if (player && player->gameEssentials.gameWin) return;
     if (Health* h = Health::instance.get()) h->ChangeHealth(-damage);
+    engine::reportCombat([&](auto& f) { f.playerHit(engine::kUnknownShotOrigin, damage); });
+  };
+  gun.onFire = [](engine::Vec3 from, engine::Vec3 dir) {
+    engine::reportCombat([&](auto& f) {
+      f.shotFired({engine::Weapon::SoldierRifle, from, from + dir * kSoldierRange,
+                   engine::AimTarget::Nothing, false});
+    });
   };
 }
 

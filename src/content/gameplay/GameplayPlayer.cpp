@@ -230,6 +230,8 @@ void buildDino(SceneBuilder& b, Kavrex_GameManger& p, engine::Animator& robo) {
         &b.object("Muzzle" + std::to_string(i), &dino, {i ? 0.5f : -0.5f, 2.2f, 1.8f}).transform());
   for (int i = 0; i < kRobotCount; ++i) p.weaponEssentials.dinoWeaponEssentials.push_back(dw);
   p.dinoComponent.dinoCamera = p.playerComponent.playerCamera;
+  // The dinosaur fires at what is under the crosshair too.
+  if (auto* view = p.playerComponent.playerCamera->getComponent<RobotView>()) view->otherAim = p.raytransform;
 }
 
 }  // namespace content::gameplay

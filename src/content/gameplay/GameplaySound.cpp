@@ -28,6 +28,8 @@ void buildSound(SceneBuilder& b) {
   // sounds are heard anyway, while the music and the world stay muted.
   for (auto* ui : {sm.SoundManager_BtnClickSource.get(), sm.SoundManager_xfxSource.get()})
     ui->ignoreListenerVolume = true;
+  // The music eases out when a panel mutes the world (the win, pause) and back in after.
+  if (auto* music = sm.SoundManager_BgSoundeSource.get()) music->fadeSeconds = 1.2f;
   sm.SoundManager_MainMenuClip = sounds::menuMusic();
   sm.SoundManager_GameplayClip = sounds::gameplayMusic();
   sm.SoundManager_BtnSoundClip = sounds::buttonClick();

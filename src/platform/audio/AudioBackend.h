@@ -27,6 +27,14 @@ struct AudioVoice {
   double startTime = 0;  // unscaled seconds
   int64_t cursor = 0;    // samples a mixer has already taken (AudioSystem::mix)
   double phase = 0;      // where in the clip a looping voice is, in samples, at its pitch
+  // Gains the mixer last used per channel (-1: not mixed yet), so changes ramp, not click.
+  float heardLeft = -1, heardRight = -1;
+  // A fading source's glide: the gains it is heading for and how fast (per sample), so that
+  // a change of any size takes fadeSeconds.
+  float glideToLeft = -1, glideToRight = -1, glideRateLeft = 0, glideRateRight = 0;
+  float fadeOutGain = 1;     // 1 until fadeOut; then falls to 0 and the voice stops
+  float fadeOutSeconds = 0;  // 0: not fading out
+  double fadeOutStart = 0;   // unscaled seconds
 };
 
 class AudioBackend {

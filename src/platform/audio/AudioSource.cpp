@@ -40,6 +40,11 @@ void AudioSource::stop() {
   if (AudioSystem* sys = engine().findService<AudioSystem>()) sys->stopSource(*this);
 }
 
+void AudioSource::fadeOut(float seconds) {
+  if (!voice_) return;
+  if (AudioSystem* sys = engine().findService<AudioSystem>()) sys->fadeOutVoice(voice_, seconds);
+}
+
 bool AudioSource::isPlaying() const {
   if (!voice_) return false;
   const AudioSystem* sys = engine().findService<AudioSystem>();

@@ -20,7 +20,11 @@ class AudioSource : public Behaviour {
         playOnAwake(o.playOnAwake),
         pitch(o.pitch),
         mute(o.mute),
-        ignoreListenerVolume(o.ignoreListenerVolume) {}
+        ignoreListenerVolume(o.ignoreListenerVolume),
+        spatial(o.spatial),
+        minDistance(o.minDistance),
+        maxDistance(o.maxDistance),
+        fadeSeconds(o.fadeSeconds) {}
 
   std::shared_ptr<AudioClip> clip;
   float volume = 1;  // 0..1
@@ -33,6 +37,14 @@ class AudioSource : public Behaviour {
   bool mute = false;
   // For interface sounds that must be heard on a paused, muted screen.
   bool ignoreListenerVolume = false;
+  // Heard from where its object stands: panned and quieter with distance from the listener
+  // (AudioSystem::listener). Full volume within minDistance, silent beyond maxDistance.
+  bool spatial = false;
+  float minDistance = 4;
+  float maxDistance = 90;
+  // Changes of the heard volume (the listener muted at a panel, a new volume) ease over this
+  // long instead of jumping; music uses it so that it fades rather than stops dead.
+  float fadeSeconds = 0;
 
   // Plays `clip` from its start, cutting what play() started before (one-shots go on).
   void play();
@@ -40,6 +52,8 @@ class AudioSource : public Behaviour {
   void playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1);
   // Stops the clip and this source's one-shots.
   void stop();
+  // Eases what play() started down to silence over `seconds` of real time, then stops it.
+  void fadeOut(float seconds);
   // The clip started by play() is still sounding: until stop(), or until a clip that does not
   // loop has played its length in unscaled time. One-shots do not count.
   bool isPlaying() const;

@@ -12,8 +12,23 @@
 
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 
 namespace engine {
+
+// How loud a positioned sound is in each ear.
+struct StereoGains {
+  float left = 1, right = 1;
+};
+// Full volume up to `minDistance`, then falling as minDistance / distance and eased to
+// silence at `maxDistance`; never rises with distance.
+float distanceGain(float distance, float minDistance, float maxDistance);
+// Equal-power pan by where the sound lies across the listener's right, times the distance gain.
+// A sound on the listener is heard in the middle; a bad position is heard as silence.
+StereoGains spatialGains(Vec3 listenerPosition, Vec3 listenerRight, Vec3 sourcePosition,
+                         float minDistance, float maxDistance);
 
 class AudioSystem final : public EngineSystem {
  public:
@@ -33,9 +48,17 @@ class AudioSystem final : public EngineSystem {
   // Volume a source would be heard at with the given one-shot scale.
   float effectiveVolume(const AudioSource& source, float volumeScale) const;
 
-  // Writes the next out.size() samples (mono, 44.1 kHz) of every playing voice, summed at its
-  // current volume, and moves each voice's cursor on. Clips without samples add silence.
-  void mix(std::span<float> out);
+  // Writes the next out.size() / channels frames (44.1 kHz; 1 mono, 2 interleaved left and
+  // right) of every playing voice, summed at its current volume, and moves each voice's cursor
+  // on. Clips without samples add silence. Positioned sources are panned (stereo) and quieter
+  // with distance; volume changes of fading sources ramp across the frames.
+  void mix(std::span<float> out, int channels = 1);
+  // Eases the voice to silence over `seconds` of mixed sound, then stops it.
+  void fadeOutVoice(uint32_t id, float seconds);
+
+  // Where positioned sounds are heard from: the camera, as the scene sets it. Without one they
+  // are heard unpositioned.
+  Ref<Transform> listener;
 
   // --- back ends ---
   RecordingAudioBackend& recorder() { return *recorder_; }
@@ -51,6 +74,7 @@ class AudioSystem final : public EngineSystem {
 
  private:
   bool ended(const AudioVoice& v, double now) const;
+  StereoGains targetGains(const AudioVoice& v, int channels) const;
   void stopAt(size_t index);
 
   Engine& engine_;

@@ -14,7 +14,8 @@ namespace engine {
 MixingAudioBackend::MixingAudioBackend(std::unique_ptr<AudioOutput> output)
     : output_(std::move(output)),
       device_(output_->queuedSamples() >= 0),
-      buffer_(static_cast<size_t>(kMaxChunkSamples)) {}
+      channels_(output_->channels() >= 2 ? 2 : 1),
+      buffer_(static_cast<size_t>(kMaxChunkSamples) * static_cast<size_t>(channels_)) {}
 
 void MixingAudioBackend::voiceStopped(const AudioVoice& v) {
   if (!device_) return;
@@ -33,10 +34,12 @@ void MixingAudioBackend::addTails(AudioSystem& system, std::span<float> chunk) {
     const AudioSource* src = tail.source.get();
     const std::vector<float>& s = tail.clip->samples;
     const int64_t left = static_cast<int64_t>(s.size()) - tail.cursor;
-    const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(chunk.size()));
+    const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(chunk.size()) / channels_);
     const float vol = src ? system.effectiveVolume(*src, tail.volumeScale) : 0.f;
     for (int64_t i = 0; i < n && vol > 0; ++i)
-      chunk[static_cast<size_t>(i)] += s[static_cast<size_t>(tail.cursor + i)] * vol;
+      for (int c = 0; c < channels_; ++c)
+        chunk[static_cast<size_t>(i * channels_ + c)] +=
+            s[static_cast<size_t>(tail.cursor + i)] * vol;
     tail.cursor += n;
     if (!src || tail.cursor >= static_cast<int64_t>(s.size())) {
       tails_[t] = std::move(tails_[--tailCount_]);
@@ -50,8 +53,8 @@ void MixingAudioBackend::addTails(AudioSystem& system, std::span<float> chunk) {
 void MixingAudioBackend::mixInto(AudioSystem& system, int64_t count) {
   while (count > 0) {
     const size_t n = static_cast<size_t>(std::min<int64_t>(count, kMaxChunkSamples));
-    std::span<float> chunk(buffer_.data(), n);
-    system.mix(chunk);
+    std::span<float> chunk(buffer_.data(), n * static_cast<size_t>(channels_));
+    system.mix(chunk, channels_);
     addTails(system, chunk);
     for (float& s : chunk) s = std::isfinite(s) ? std::clamp(s, -1.f, 1.f) : 0.f;
     output_->write(chunk);

@@ -16,14 +16,16 @@ namespace engine {
 
 class Engine;
 
-// Where mixed sound goes: mono float samples at AudioClip::kSampleRate.
+// Where mixed sound goes: float samples at AudioClip::kSampleRate, mono or stereo (left and
+// right interleaved).
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
-  // Samples handed over and not yet played; -1 for an output that takes sound as fast as it
-  // comes (a file).
+  // Frames (a sample per channel) handed over and not yet played; -1 for an output that takes
+  // sound as fast as it comes (a file).
   virtual int64_t queuedSamples() const = 0;
   virtual void write(std::span<const float> samples) = 0;
+  virtual int channels() const { return 1; }
 };
 
 class MixingAudioBackend final : public AudioBackend {
@@ -45,6 +47,7 @@ class MixingAudioBackend final : public AudioBackend {
   void voiceStopped(const AudioVoice& voice) override;
 
   AudioOutput& output() { return *output_; }
+  // Frames mixed so far.
   int64_t samplesMixed() const { return mixed_; }
 
  private:
@@ -58,6 +61,7 @@ class MixingAudioBackend final : public AudioBackend {
   void addTails(AudioSystem& system, std::span<float> chunk);
   std::unique_ptr<AudioOutput> output_;
   bool device_;  // paced by what the output has queued, not by the frame clock
+  int channels_;
   std::array<Tail, kMaxTails> tails_;
   int tailCount_ = 0;
   std::vector<float> buffer_;

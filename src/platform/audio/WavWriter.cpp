@@ -29,7 +29,7 @@ void put32(uint8_t*& p, uint32_t v) {
   put16(p, static_cast<uint16_t>(v >> 16));
 }
 
-void header(uint8_t (&h)[kHeaderBytes], int64_t samples) {
+void header(uint8_t (&h)[kHeaderBytes], int64_t samples, int channels) {
   const uint32_t data = static_cast<uint32_t>(samples * 2);
   uint8_t* p = h;
   std::memcpy(p, "RIFF", 4);
@@ -39,11 +39,11 @@ void header(uint8_t (&h)[kHeaderBytes], int64_t samples) {
   p += 8;
   put32(p, 16);  // format chunk size
   put16(p, 1);   // PCM
-  put16(p, 1);   // mono
+  put16(p, static_cast<uint16_t>(channels));
   put32(p, AudioClip::kSampleRate);
-  put32(p, AudioClip::kSampleRate * 2);  // bytes per second
-  put16(p, 2);                           // bytes per frame
-  put16(p, 16);                          // bits per sample
+  put32(p, static_cast<uint32_t>(AudioClip::kSampleRate * 2 * channels));  // bytes per second
+  put16(p, static_cast<uint16_t>(2 * channels));                           // bytes per frame
+  put16(p, 16);                                                            // bits per sample
   std::memcpy(p, "data", 4);
   p += 4;
   put32(p, data);
@@ -51,20 +51,22 @@ void header(uint8_t (&h)[kHeaderBytes], int64_t samples) {
 
 }  // namespace
 
-std::unique_ptr<WavWriter> WavWriter::open(const std::string& path, std::string& error) {
+std::unique_ptr<WavWriter> WavWriter::open(const std::string& path, std::string& error,
+                                           int channels) {
+  channels = channels >= 2 ? 2 : 1;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     error = std::strerror(errno);
     return nullptr;
   }
   uint8_t h[kHeaderBytes];
-  header(h, 0);
+  header(h, 0, channels);
   if (std::fwrite(h, 1, sizeof h, f) != sizeof h) {
     error = std::strerror(errno);
     std::fclose(f);
     return nullptr;
   }
-  auto w = std::unique_ptr<WavWriter>(new WavWriter(f));
+  auto w = std::unique_ptr<WavWriter>(new WavWriter(f, channels));
   w->pcm_.reserve(AudioClip::kSampleRate / 4);
   return w;
 }
@@ -91,13 +93,13 @@ void WavWriter::write(std::span<const float> samples) {
   }
   written_ += static_cast<int64_t>(samples.size());
   sinceHeader_ += static_cast<int64_t>(samples.size());
-  if (sinceHeader_ >= AudioClip::kSampleRate) flush();
+  if (sinceHeader_ >= AudioClip::kSampleRate * channels_) flush();
 }
 
 void WavWriter::flush() {
   sinceHeader_ = 0;
   uint8_t h[kHeaderBytes];
-  header(h, written_);
+  header(h, written_, channels_);
   const long end = std::ftell(file_);
   if (end < 0 || std::fseek(file_, 0, SEEK_SET) != 0) return;
   std::fwrite(h, 1, sizeof h, file_);

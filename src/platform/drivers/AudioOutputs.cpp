@@ -17,7 +17,7 @@ void installAudioOutput(Engine& engine, std::string_view setting, bool useDevice
   if (setting.starts_with("disk:")) {
     const std::string path(setting.substr(5));
     std::string error;
-    auto wav = path.empty() ? nullptr : WavWriter::open(path, error);
+    auto wav = path.empty() ? nullptr : WavWriter::open(path, error, 2);
     if (!wav) {
       log::error("audio: cannot write the sound to '" + path + "'" +
                  (error.empty() ? std::string() : ": " + error) + "; the game runs silent");

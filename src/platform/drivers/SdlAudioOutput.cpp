@@ -39,7 +39,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(std::string& why) {
   SDL_AudioSpec want{}, have{};
   want.freq = AudioClip::kSampleRate;
   want.format = AUDIO_F32SYS;
-  want.channels = 1;
+  want.channels = 2;
   want.samples = 512;
   want.callback = nullptr;  // queued from the main thread
   // No allowed changes: SDL converts to whatever the device takes.
@@ -65,7 +65,7 @@ SdlAudioOutput::~SdlAudioOutput() {
 }
 
 int64_t SdlAudioOutput::queuedSamples() const {
-  return static_cast<int64_t>(SDL_GetQueuedAudioSize(device_) / sizeof(float));
+  return static_cast<int64_t>(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float)));
 }
 
 void SdlAudioOutput::write(std::span<const float> samples) {

@@ -1,5 +1,5 @@
 #pragma once
-// The sound device, through SDL2 audio: mono float samples queued from the main thread (the
+// The sound device, through SDL2 audio: stereo float samples queued from the main thread (the
 // mixer runs there, beside the voices it reads).
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@ class SdlAudioOutput final : public AudioOutput {
   SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
   int64_t queuedSamples() const override;
+  int channels() const override { return 2; }
   void write(std::span<const float> samples) override;
   const std::string& description() const { return description_; }
 

@@ -238,9 +238,12 @@ TEST(AudioOutputSetupTest, TheSettingChoosesTheOutput) {
     s.play();
     for (int i = 0; i < 30; ++i) eng.frame(1.f / 60);
   }
+  // A game's sound file is stereo, so that where a sound is can be heard in it.
   const Wav w = readWav(wavPath);
-  ASSERT_EQ(w.samples.size(), 22050u);
+  EXPECT_EQ(w.channels, 2);
+  ASSERT_EQ(w.samples.size(), 2 * 22050u);
   EXPECT_EQ(w.samples[0], 16384);
+  EXPECT_EQ(w.samples[1], 16384);
 
   struct Case {
     std::string setting;
