@@ -12,6 +12,7 @@
 #include "services/ClosePopup.h"
 #include "services/Kavrex_AdCaller.h"
 #include "services/Resources.h"
+#include "services/ToolKit_Ads_Calling.h"
 
 using namespace engine;
 
@@ -203,6 +204,25 @@ TEST(AdManagerRewarded, ASkipShowsTheBannerAndTheLaterCallbackReplacesAnUnpaidOn
   EXPECT_EQ(second, 1);
   EXPECT_TRUE(logs.contains("Ad has been Skipped"));
   EXPECT_TRUE(rig.mediation().view(AdFormat::Banner)->shown);
+}
+
+// An SDK that reports the reward and the close of one advert twice pays once.
+TEST(AdManagerRewarded, ARepeatedRewardAndCloseFromTheSdkPaysNothingMore) {
+  AdStackRig rig;
+  ASSERT_TRUE(rig.rewardedReady());
+  int paid = 0;
+  rig.facade->Applovin_Show_Rewarded_Ad([&] { ++paid; });
+  rig.run(0.2f);
+  rig.mediation().finish();
+  rig.run(0.5f);
+  ASSERT_EQ(paid, 1);
+  AdEvent again;
+  again.format = AdFormat::Rewarded;
+  again.adUnitId = rig.ids->Applovin_Rewarded_adUnitId;
+  rig.manager->OnRewardedAdReceivedRewardEvent(again);
+  rig.manager->OnRewardedAdHiddenEvent(again);
+  EXPECT_EQ(paid, 1);
+  EXPECT_TRUE(rig.manager->Skip);
 }
 
 TEST(AdManagerRewarded, ACallbackThatThrowsIsLoggedAndTheNextRewardStillPays) {
