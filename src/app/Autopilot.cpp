@@ -260,9 +260,13 @@ void Autopilot::pressPlay(engine::Engine& e) {
     std::vector<engine::Button*> buttons;
     root->gameObject().getComponentsInChildren(buttons);
     for (engine::Button* b : buttons) {
-      if (b->gameObject().name != "Play" || !b->interactable || !b->isActiveAndEnabled()) continue;
-      engine::log::info("Autopilot: pressing Play.");
-      if (b->press()) playPressed_ = b;
+      // Play on the menu; on a first start the privacy form's answer comes before it.
+      const std::string& name = b->gameObject().name;
+      if ((name != "Play" && name != "Consent") || !b->interactable || !b->isActiveAndEnabled())
+        continue;
+      engine::log::info("Autopilot: pressing " + name + ".");
+      // The form's button outlives its dialog; only Play waits for its scene to go.
+      if (b->press() && name == "Play") playPressed_ = b;
       return;
     }
   }

@@ -11,6 +11,7 @@
 #include "app/ProgressCommand.h"
 #include "app/Runner.h"
 #include "app/WindowLoop.h"
+#include "platform/sdk/SdkRuntime.h"
 
 namespace app {
 namespace {
@@ -30,7 +31,9 @@ constexpr const char* kUsage =
     "  --script FILE       run a scenario script (see README)\n"
     "  --screenshot FILE   write the last frame drawn to FILE (PNG) when the run ends (window)\n"
     "  --stats             print frame-time figures (median, 95th percentile) at the end\n"
-    "  --autopilot         let the game play itself; --autopilot-next goes on to the next level\n";
+    "  --autopilot         let the game play itself; --autopilot-next goes on to the next level\n"
+    "  --ads MODE          the advert stand-ins: fill, nofill, offline or slow (else\n"
+    "                      $SHIFTBOT_ADS, else fill)\n";
 
 // Bounds that keep every frame count in range: at most 10^7 s (about 115 days) of play at up to
 // 1000 frames a second.
@@ -104,6 +107,10 @@ int runCli(int argc, char** argv) {
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return bad("--screenshot needs a file");
       o.screenshot = v;
+    } else if (a == "--ads") {
+      if (!value(v) || !engine::parseAdsBehaviour(v))
+        return bad("--ads: '" + v + "' is not one of fill, nofill, offline, slow");
+      o.ads = v;
     } else if (a == "--stats") {
       o.stats = true;
     } else {

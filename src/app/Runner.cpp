@@ -15,6 +15,7 @@
 
 #include "app/Autopilot.h"
 #include "app/Scenario.h"
+#include "app/SdkSetup.h"
 #include "app/StorePath.h"
 #include "app/WindowLoop.h"
 #include "app/WindowStats.h"
@@ -96,6 +97,13 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
 
+  std::string adsError;
+  const std::optional<engine::AdsBehaviour> ads = resolveAdsBehaviour(o.ads, adsError);
+  if (!ads) {
+    err << "error: " << adsError << "\n";
+    return 2;
+  }
+
   std::vector<std::string> logLines;
   int listener = engine::addLogListener(
       [&](const engine::LogLine& l) { logLines.push_back(l.text); });
@@ -115,6 +123,7 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
     uint64_t seed = o.seed ? *o.seed : std::random_device{}();
     eng.random().setSeed(seed);
+    installSdk(eng, *ads, seed, analyticsPath(o.store));
     content::registerScenes(eng);
     // The window client's own test scene stays out of the list unless asked for by name.
     if (o.scene == content::kWindowTestScene) content::registerWindowTestScene(eng);

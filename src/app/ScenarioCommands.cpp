@@ -6,17 +6,24 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 
 #include "app/StoreDump.h"
 #include "content/GameplayChecks.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/sdk/AnalyticsSdk.h"
+#include "platform/sdk/MediationSdk.h"
+#include "platform/sdk/SdkRuntime.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScriptedInput.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "progress/ProgressStore.h"
+#include "services/AdManager.h"
 
 namespace app {
 namespace {
@@ -68,6 +75,76 @@ void dumpTree(std::ostream& out, const engine::Transform& t, int depth) {
   for (engine::Transform* c : t.children()) dumpTree(out, *c, depth + 1);
 }
 
+// The advert kinds a scenario names, as the player sees them.
+constexpr const char* kAdKinds = "none, interstitial, rewarded, appopen, banner or mrec";
+
+bool isAdKind(const std::string& k) {
+  return k == "none" || k == "interstitial" || k == "rewarded" || k == "appopen" ||
+         k == "banner" || k == "mrec";
+}
+
+// What a player sees now: the full-screen advert, else nothing; banner and MREC are asked for
+// by name.
+std::string fullScreenKind(const engine::MediationSdk& m) {
+  const engine::MediationSdk::FullScreen* s = m.onScreen();
+  if (!s) return "none";
+  switch (s->format) {
+    case engine::AdFormat::Rewarded: return "rewarded";
+    case engine::AdFormat::AppOpen: return "appopen";
+    default: return "interstitial";
+  }
+}
+
+bool viewShown(const engine::MediationSdk& m, engine::AdFormat f) {
+  const engine::MediationSdk::View* v = m.view(f);
+  return v && v->shown && v->loaded;
+}
+
+std::string parameterText(const engine::AnalyticsParameter& p) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>)
+          return v;
+        else if constexpr (std::is_same_v<T, int64_t>)
+          return std::to_string(v);
+        else {
+          std::ostringstream o;
+          o << v;
+          return o.str();
+        }
+      },
+      p.value);
+}
+
+// An event matches when it has that name and every KEY=VALUE given (numbers compared as
+// numbers).
+bool eventMatches(const engine::AnalyticsEvent& e, const ScenarioLine& l, size_t from) {
+  if (e.name != l.words[from]) return false;
+  for (size_t i = from + 1; i < l.words.size(); ++i) {
+    const std::string& w = l.words[i];
+    const size_t eq = w.find('=');
+    const std::string key = w.substr(0, eq), want = w.substr(eq + 1);
+    bool found = false;
+    for (const engine::AnalyticsParameter& p : e.parameters) {
+      if (p.name != key) continue;
+      const std::string got = parameterText(p);
+      float a, b;
+      found = got == want || (parseFloat(got, a) && parseFloat(want, b) && std::fabs(a - b) < 1e-4f);
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+std::string validateParameters(const ScenarioLine& l, size_t from) {
+  for (size_t i = from; i < l.words.size(); ++i) {
+    const size_t eq = l.words[i].find('=');
+    if (eq == std::string::npos || eq == 0) return "expects KEY=VALUE, got " + quoted(l.words[i]);
+  }
+  return "";
+}
+
 }  // namespace
 
 bool parseKeyCode(const std::string& word, int& code) {
@@ -112,6 +189,8 @@ std::vector<std::string> ScenarioCommands::usages() const {
   for (auto& [n, c] : commands_) u.push_back(c.usage);
   return u;
 }
+
+void addAdvertCommands(ScenarioCommands& commands);
 
 ScenarioCommands::ScenarioCommands() {
   add({"seconds", 1, 1, "seconds S",
@@ -359,6 +438,108 @@ ScenarioCommands::ScenarioCommands() {
          return "";
        },
        {}});
+  addAdvertCommands(*this);
+}
+
+// Adverts and analytics: drive the stand-ins' adverts, check what is on screen and what events
+// were recorded.
+void addAdvertCommands(ScenarioCommands& commands) {
+  auto add = [&commands](ScenarioCommand c) { commands.add(std::move(c)); };
+  auto sdkOf = [](ScenarioContext& c) -> engine::SdkRuntime& {
+    return c.engine.service<engine::SdkRuntime>();
+  };
+  add({"ad finish", 0, 0, "ad finish",
+       [sdkOf](ScenarioContext& c, const ScenarioLine&) -> std::string {
+         engine::MediationSdk& m = sdkOf(c).mediation();
+         if (!m.onScreen()) return "no advert on screen";
+         m.finish();
+         return "";
+       },
+       {}});
+  add({"ad close", 0, 0, "ad close",
+       [sdkOf](ScenarioContext& c, const ScenarioLine&) -> std::string {
+         engine::MediationSdk& m = sdkOf(c).mediation();
+         if (!m.onScreen()) return "no advert on screen";
+         m.close();
+         return "";
+       },
+       {}});
+  add({"ad fail", 0, 0, "ad fail",
+       [sdkOf](ScenarioContext& c, const ScenarioLine&) {
+         sdkOf(c).mediation().failNextShow();
+         return std::string();
+       },
+       {}});
+  // A request as a game button makes it; a rewarded one's reward writes a log line.
+  add({"ad request", 1, 1, "ad request interstitial|rewarded|appopen|banner|mrec",
+       [](ScenarioContext&, const ScenarioLine& l) -> std::string {
+         AdManager* f = AdManager::Instance;
+         if (!f) return "no advert façade";
+         const std::string& k = l.words[2];
+         if (k == "rewarded")
+           f->Applovin_Show_Rewarded_Ad([] { engine::log::info("Scenario reward paid."); });
+         else if (k == "interstitial")
+           f->Applovin_Show_Intertial_Ad();
+         else if (k == "appopen")
+           f->Applovin_Show_AppOpen_Ad();
+         else if (k == "banner")
+           f->Applovin_Show_Banner_Ad();
+         else
+           f->Applovin_Show_MREC_Ad();
+         return "";
+       },
+       [](const ScenarioLine& l) -> std::string {
+         return isAdKind(l.words[2]) && l.words[2] != "none"
+                    ? ""
+                    : "expects interstitial, rewarded, appopen, banner or mrec";
+       }});
+  add({"expect ad", 2, 2, "expect ad shown|hidden KIND",
+       [sdkOf](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         const engine::MediationSdk& m = sdkOf(c).mediation();
+         const std::string& kind = l.words[3];
+         const bool want = l.words[2] == "shown";
+         bool shown;
+         if (kind == "banner")
+           shown = viewShown(m, engine::AdFormat::Banner);
+         else if (kind == "mrec")
+           shown = viewShown(m, engine::AdFormat::MRec);
+         else
+           shown = fullScreenKind(m) == kind;
+         if (shown == want) return "";
+         if (kind == "banner" || kind == "mrec")
+           return "expected the " + kind + (want ? " shown" : " hidden") + ", it is " +
+                  (shown ? "shown" : "hidden");
+         return "expected " + kind + (want ? "" : " not") + " on screen, got " + fullScreenKind(m);
+       },
+       [](const ScenarioLine& l) -> std::string {
+         if (l.words[2] != "shown" && l.words[2] != "hidden") return "expects shown or hidden";
+         return isAdKind(l.words[3]) ? "" : std::string("expects ") + kAdKinds;
+       }});
+  add({"expect event", 1, 8, "expect event NAME [KEY=VALUE ...]",
+       [sdkOf](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         const auto& events = sdkOf(c).analytics().events();
+         int named = 0;
+         for (const engine::AnalyticsEvent& e : events) {
+           if (eventMatches(e, l, 2)) return "";
+           named += e.name == l.words[2];
+         }
+         return "expected an analytics event " + l.text.substr(l.text.find(l.words[2])) +
+                ", found " + std::to_string(named) + " named " + quoted(l.words[2]) +
+                " without those parameters";
+       },
+       [](const ScenarioLine& l) { return validateParameters(l, 3); }});
+  add({"expect events", 2, 2, "expect events NAME COUNT",
+       [sdkOf](ScenarioContext& c, const ScenarioLine& l) -> std::string {
+         long long want = 0;
+         parseInt(l.words[3], want);
+         long long got = 0;
+         for (const engine::AnalyticsEvent& e : sdkOf(c).analytics().events())
+           got += e.name == l.words[2];
+         if (got == want) return "";
+         return "expected " + l.words[3] + " " + quoted(l.words[2]) + " events, got " +
+                std::to_string(got);
+       },
+       [](const ScenarioLine& l) { return validateNumber(l, 3, true); }});
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "content/GameplayLevels.h"
 #include "content/MouseFire.h"
 #include "content/NavDebugView.h"
+#include "content/PanelAdverts.h"
 #include "content/SceneBuilder.h"
 #include "content/TimedCutscene.h"
 #include "content/TutorialStandIn.h"
@@ -87,6 +88,7 @@ void buildGameplay(engine::Engine& e) {
   const char* touch = std::getenv("SHIFTBOT_TOUCH");
   buildVehicleScene(b, player, ui, {ui.pause, ui.objective, ui.complete, ui.fail, ui.loading},
                     touch && std::string_view(touch) == "1");
+  addGameplayAdverts(b, ui);
   buildEffects(b, player);
   buildHealth(b, player, ui, rig);
 

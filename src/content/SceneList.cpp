@@ -1,5 +1,6 @@
 #include "content/SceneList.h"
 
+#include "content/ConsentScene.h"
 #include "content/GameplayScene.h"
 #include "content/PlaceholderScene.h"
 #include "gameplay/SceneNames.h"
@@ -12,7 +13,7 @@ namespace content {
 using namespace scenes;
 
 void registerScenes(engine::Engine& e) {
-  e.registerScene(kConsentSplash, [](engine::Engine& en) { buildPlaceholder(en, kConsentSplash, kIntroCutscene); });
+  e.registerScene(kConsentSplash, buildConsentSplash);
   e.registerScene(kIntroCutscene, [](engine::Engine& en) {
     // After the intro: the menu once the tutorial is done, else the gameplay scene for it.
     bool tutorialDone = ProgressStore::current().getInt(progresskeys::kTutorialDone) != 0;

@@ -88,7 +88,9 @@ TEST(CliTest, MalformedScriptIsRejectedBeforeAnythingRuns) {
 TEST(CliTest, HeadlessWalksTheSceneListAndStartsAtAChosenScene) {
   TempDir dir;
   std::string store = dir.file("p.sqlite3");
-  // A first start: splash, intro, the gameplay scene for the tutorial, then the menu.
+  // A first start: splash, intro, the gameplay scene for the tutorial, then the menu. Consent
+  // was given before; the consent screen has its own tests.
+  ASSERT_EQ(runShiftbot({"progress", "set", "concent", "int", "1", "--store", store}).exitCode, 0);
   auto all = runShiftbot({"--headless", "--seconds", "9", "--store", store, "--seed", "1"});
   ASSERT_EQ(all.exitCode, 0) << all.err;
   for (const char* seen : {"Scene 'ConsentSplash'", "Scene 'IntroCutscene'",

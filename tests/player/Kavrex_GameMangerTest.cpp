@@ -13,7 +13,12 @@
 #include "platform/storage/KeyValueBackend.h"
 #include "platform/ui/Text.h"
 #include "progress/ProgressStore.h"
+#include "content/AdStack.h"
+#include "platform/sdk/MediationSdk.h"
+#include "platform/sdk/SdkRuntime.h"
 #include "services/AdManager.h"
+#include "services/Ids.h"
+#include "services/OstrelAdManager.h"
 
 using namespace engine;
 
@@ -201,14 +206,30 @@ class GameMangerAdvertTest : public GameMangerTest {
     panel.setActive(false);
     player->AdWAitPanel = &panel;
   }
+  // The whole advert stack on the stand-ins, every load filling, up and loaded.
   void addAds() {
-    GameObject& a = eng.createObject("AdManager");
-    ads = &a.addComponent<AdManager>();
+    OstrelAdManager::_isInitialized = false;
+    mediation().setFillRate(1.f);
+    ads = &content::ensureAdStack(eng);
+    ids = ads->OstrelAdManager->Ids.get();
+    for (int i = 0; i < 600 && !interstitialReady(); ++i) eng.frame(kFrame);
+    ASSERT_TRUE(interstitialReady());
+  }
+  MediationSdk& mediation() { return eng.service<SdkRuntime>().mediation(); }
+  bool interstitialReady() {
+    return ids && mediation().isReady(ids->Applovin_Intertial_adUnitId) &&
+           mediation().isReady(ids->Applovin_Rewarded_adUnitId) &&
+           mediation().isReady(ids->AppOpen_adUnitId);
+  }
+  bool viewShown(AdFormat f) {
+    const MediationSdk::View* v = mediation().view(f);
+    return v && v->shown;
   }
   bool panelShown() const { return player->AdWAitPanel->activeSelf(); }
 
   Kavrex_GameManger* player = nullptr;
   AdManager* ads = nullptr;
+  Ids* ids = nullptr;
 };
 
 TEST_F(GameMangerAdvertTest, InterstitialWaitsWithThePanelAndAsksOnlyForIdsZeroAndOne) {
@@ -220,6 +241,7 @@ TEST_F(GameMangerAdvertTest, InterstitialWaitsWithThePanelAndAsksOnlyForIdsZeroA
   addAds();
   for (Case c : {Case{0, 0, 1}, Case{1, 1, 1}, Case{2, 0, 0}, Case{-1, 0, 0}}) {
     LogCapture logs;
+    const int shown = mediation().showCount(AdFormat::Interstitial);
     player->Show_Intertial_Ad(c.id);
     seconds(0.15f);
     EXPECT_FALSE(panelShown()) << c.id;
@@ -227,12 +249,16 @@ TEST_F(GameMangerAdvertTest, InterstitialWaitsWithThePanelAndAsksOnlyForIdsZeroA
     EXPECT_TRUE(panelShown()) << c.id;
     seconds(0.9f);
     EXPECT_TRUE(panelShown()) << c.id;
-    EXPECT_EQ(logs.count("Applovin_Show_Intertial_Ad"), 0) << c.id;
+    EXPECT_EQ(mediation().showCount(AdFormat::Interstitial), shown) << c.id;
     seconds(0.1f);
     EXPECT_FALSE(panelShown()) << c.id;
-    EXPECT_EQ(logs.count("Applovin_Show_MREC_Ad"), c.mrec) << c.id;
-    EXPECT_EQ(logs.count("Applovin_Show_Intertial_Ad"), c.interstitial) << c.id;
+    EXPECT_EQ(viewShown(AdFormat::MRec), c.mrec == 1) << c.id;
+    EXPECT_EQ(mediation().showCount(AdFormat::Interstitial) - shown, c.interstitial) << c.id;
     EXPECT_FALSE(logs.contains(LogLevel::Error, "")) << c.id;
+    // Closed, and the next one loaded, before the next case.
+    mediation().close();
+    ads->Applovin_Hide_MREC_Ad();
+    for (int i = 0; i < 300 && !interstitialReady(); ++i) eng.frame(kFrame);
   }
 }
 
@@ -246,7 +272,7 @@ TEST_F(GameMangerAdvertTest, InterstitialLeadInStandsStillWhileTheGameIsPaused) 
   eng.setTimeScale(1);
   seconds(0.25f);
   EXPECT_TRUE(panelShown());
-  EXPECT_EQ(logs.count("Applovin_Show_Intertial_Ad"), 0);
+  EXPECT_EQ(mediation().showCount(AdFormat::Interstitial), 0);
 }
 
 TEST_F(GameMangerAdvertTest, WithoutTheFacadeEveryHookLogsAndCarriesOn) {
@@ -271,16 +297,21 @@ TEST_F(GameMangerAdvertTest, HooksForwardToTheFacade) {
   LogCapture logs;
   bool rewarded = false;
   EXPECT_TRUE(player->callMethod("Show_Banner_Ad"));
+  EXPECT_TRUE(viewShown(AdFormat::Banner));
   player->Show_MREC_Ad();
+  EXPECT_TRUE(viewShown(AdFormat::MRec));
   player->Hide_MREC_Ad();
-  player->Show_AppOpen_Ad();
+  EXPECT_FALSE(viewShown(AdFormat::MRec));
   player->Show_Rewarded_Ad([&] { rewarded = true; });
-  for (const char* request :
-       {"Applovin_Show_Banner_Ad", "Applovin_Show_MREC_Ad", "Applovin_Hide_MREC_Ad",
-        "Applovin_Show_AppOpen_Ad", "Applovin_Show_Rewarded_Ad"})
-    EXPECT_EQ(logs.count(request), 1) << request;
-  // Until the advert service is wired in, the façade pays a rewarded request out at once.
+  ASSERT_NE(mediation().onScreen(), nullptr);
+  EXPECT_EQ(mediation().onScreen()->format, AdFormat::Rewarded);
+  EXPECT_FALSE(rewarded);  // paid once the advert has closed with its reward, not before
+  mediation().finish();
+  seconds(0.1f);
   EXPECT_TRUE(rewarded);
+  player->Show_AppOpen_Ad();
+  ASSERT_NE(mediation().onScreen(), nullptr);
+  EXPECT_EQ(mediation().onScreen()->format, AdFormat::AppOpen);
   seconds(1);
   EXPECT_FALSE(logs.contains(LogLevel::Error, ""));
 }

@@ -16,7 +16,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/TouchHoldButton.h"
 #include "platform/ui/UiSystem.h"
+#include "content/AdStack.h"
+#include "platform/sdk/MediationSdk.h"
+#include "platform/sdk/SdkRuntime.h"
 #include "services/AdManager.h"
+#include "services/Ids.h"
+#include "services/OstrelAdManager.h"
 #include "services/Kavrex_AdCaller.h"
 
 using namespace engine;
@@ -304,8 +309,14 @@ TEST_F(VehicleSceneTest, TheTouchButtonAsksForARewardedAdvertFirst) {
     GameObject* ads = nullptr;
     if (c.caller) eng.createObject("AdCaller").addComponent<Kavrex_AdCaller>();
     if (c.facade) {
-      ads = &eng.createObject("Ads");
-      ads->addComponent<AdManager>();
+      // The advert stack on the stand-ins, with a rewarded advert loaded.
+      MediationSdk& m = eng.service<SdkRuntime>().mediation();
+      m.setFillRate(1.f);
+      AdManager& facade = content::ensureAdStack(eng);
+      ads = &facade.gameObject();
+      const std::string unit = facade.OstrelAdManager->Ids->Applovin_Rewarded_adUnitId;
+      for (int i = 0; i < 600 && !m.isReady(unit); ++i) frames(1);
+      ASSERT_TRUE(m.isReady(unit));
     }
     GameObject& panel = eng.createObject("EnterPanel");
     GameObject& buttonObject = eng.createObject("EnterExit", &panel.transform());
@@ -320,6 +331,11 @@ TEST_F(VehicleSceneTest, TheTouchButtonAsksForARewardedAdvertFirst) {
     LogCapture logs;
     ASSERT_TRUE(button.press());
     frames(1);
+    if (c.facade) {
+      EXPECT_FALSE(vc(0).playerInside) << "not before the advert has paid out";
+      eng.service<SdkRuntime>().mediation().finish();
+      frames(2);
+    }
     EXPECT_FALSE(oldListener);  // listeners from elsewhere were dropped
     EXPECT_EQ(vc(0).playerInside, c.enters);
     EXPECT_EQ(logs.contains(LogLevel::Error, "no AdManager"), c.errorLogged);

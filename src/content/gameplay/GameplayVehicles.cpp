@@ -161,7 +161,6 @@ void buildVehicleScene(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui,
                        const std::vector<engine::Ref<engine::GameObject>>& stoppingPanels,
                        bool touch) {
   GameObject& ads = b.object("Ads");
-  ads.addComponent<AdManager>();
   ads.addComponent<Kavrex_AdCaller>();
 
   // The public cars wait out of sight; taking one brings it to where the robot stands.

@@ -303,7 +303,7 @@ std::string Application::loadOrCreateDeviceId() {
   const std::string why = std::strerror(errno);
   ::unlink(tmp.c_str());
   if (result.empty()) return temporary(why);
-  if (result == fresh) log::info("device id created (" + fresh.substr(0, 4) + "...)");
+  // Made without a log line: runs that share a folder log alike whichever made it.
   return result;
 }
 
