@@ -71,7 +71,17 @@ bool Autopilot::pressFirstButton(GameObject& panel, const char* preferredName) {
   }
   if (!chosen) return false;
   engine::log::info("Autopilot: pressing " + chosen->gameObject().name + ".");
-  return chosen->press();
+  return press(*chosen);
+}
+
+bool Autopilot::press(engine::Button& b) {
+  if (onPress) {
+    std::string path;
+    for (const Transform* t = &b.transform(); t; t = t->parent())
+      path = t->gameObject().name + (path.empty() ? "" : "/" + path);
+    onPress(path);
+  }
+  return b.press();
 }
 
 void Autopilot::newScene(Toolkit_GameplayManager* gm) {
@@ -241,7 +251,7 @@ void Autopilot::pressPlay(engine::Engine& e) {
     for (engine::Button* b : buttons) {
       if (b->gameObject().name != "Play" || !b->interactable || !b->isActiveAndEnabled()) continue;
       engine::log::info("Autopilot: pressing Play.");
-      if (b->press()) playPressed_ = b;
+      if (press(*b)) playPressed_ = b;
       return;
     }
   }

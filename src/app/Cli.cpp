@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  --script FILE       run a scenario script (see README)\n"
     "  --screenshot FILE   write the last frame drawn to FILE (PNG) when the run ends (window)\n"
     "  --stats             print frame-time figures (median, 95th percentile) at the end\n"
+    "  --record FILE       write the session (window or headless) to FILE as a scenario script\n"
+    "                      that replays it: shiftbot --headless --script FILE --store S\n"
     "  --autopilot         let the game play itself; --autopilot-next goes on to the next level\n";
 
 // Bounds that keep every frame count in range: at most 10^7 s (about 115 days) of play at up to
@@ -104,12 +106,17 @@ int runCli(int argc, char** argv) {
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return bad("--screenshot needs a file");
       o.screenshot = v;
+    } else if (a == "--record") {
+      if (!value(v) || v.empty()) return bad("--record needs a file");
+      o.record = v;
     } else if (a == "--stats") {
       o.stats = true;
     } else {
       return bad("unknown option '" + a + "'");
     }
   }
+  if (!o.record.empty() && o.record == o.script)
+    return bad("--record '" + o.record + "' would overwrite the script it plays");
   if (o.headless && !o.screenshot.empty())
     return bad("--screenshot needs the window; it does not go with --headless");
   std::string why;

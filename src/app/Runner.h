@@ -18,6 +18,7 @@ struct RunOptions {
   std::string script;
   bool autopilot = false;
   bool autopilotNext = false;
+  std::string record;  // write the session as a scenario script there
   // Window runs only.
   std::string screenshot;  // PNG of the last frame drawn, written when the run ends
   bool stats = false;      // frame-time figures printed when the run ends
