@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libbullet-dev librecast-dev
   libsdl2-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri
+  desktop-file-utils xdotool
 )
 [ -n "${SHIFTBOT_EXTRA_PACKAGES:-}" ] && read -r -a extra <<<"$SHIFTBOT_EXTRA_PACKAGES" && packages+=("${extra[@]}")
 

@@ -72,7 +72,17 @@ bool Autopilot::pressFirstButton(GameObject& panel, const char* preferredName) {
   }
   if (!chosen) return false;
   engine::log::info("Autopilot: pressing " + chosen->gameObject().name + ".");
-  return chosen->press();
+  return press(*chosen);
+}
+
+bool Autopilot::press(engine::Button& b) {
+  if (onPress) {
+    std::string path;
+    for (const Transform* t = &b.transform(); t; t = t->parent())
+      path = t->gameObject().name + (path.empty() ? "" : "/" + path);
+    onPress(path);
+  }
+  return b.press();
 }
 
 void Autopilot::newScene(Toolkit_GameplayManager* gm) {
@@ -266,7 +276,7 @@ void Autopilot::pressPlay(engine::Engine& e) {
         continue;
       engine::log::info("Autopilot: pressing " + name + ".");
       // The form's button outlives its dialog; only Play waits for its scene to go.
-      if (b->press() && name == "Play") playPressed_ = b;
+      if (press(*b) && name == "Play") playPressed_ = b;
       return;
     }
   }

@@ -7,6 +7,7 @@
 // fail panel (or, when told to go on, presses Next or Restart there once and waits for the new
 // scene). Its choices depend only on the scene, so a seeded run repeats.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ namespace app {
 class Autopilot {
  public:
   explicit Autopilot(bool pressNext) : pressNext_(pressNext) {}
+
+  // Told the path of each button it is about to press (a session recorder listens).
+  std::function<void(const std::string& path)> onPress;
 
   // Called between frames. Returns false once it has stopped for good.
   bool step(engine::Engine& e);
@@ -65,6 +69,7 @@ class Autopilot {
   static constexpr float kCoverReach = 60;            // metres it looks for a building in
 
  private:
+  bool press(engine::Button& b);
   struct Target {
     engine::Ref<engine::GameObject> object;
     engine::Ref<engine::Collider> collider;  // when it has one: shootable while it is on

@@ -31,6 +31,8 @@ constexpr const char* kUsage =
     "  --script FILE       run a scenario script (see README)\n"
     "  --screenshot FILE   write the last frame drawn to FILE (PNG) when the run ends (window)\n"
     "  --stats             print frame-time figures (median, 95th percentile) at the end\n"
+    "  --record FILE       write the session (window or headless) to FILE as a scenario script\n"
+    "                      that replays it: shiftbot --headless --script FILE --store S\n"
     "  --autopilot         let the game play itself; --autopilot-next goes on to the next level\n"
     "  --ads MODE          the advert stand-ins: fill, nofill, offline or slow (else\n"
     "                      $SHIFTBOT_ADS, else fill)\n";
@@ -111,12 +113,17 @@ int runCli(int argc, char** argv) {
       if (!value(v) || !engine::parseAdsBehaviour(v))
         return bad("--ads: '" + v + "' is not one of fill, nofill, offline, slow");
       o.ads = v;
+    } else if (a == "--record") {
+      if (!value(v) || v.empty()) return bad("--record needs a file");
+      o.record = v;
     } else if (a == "--stats") {
       o.stats = true;
     } else {
       return bad("unknown option '" + a + "'");
     }
   }
+  if (!o.record.empty() && o.record == o.script)
+    return bad("--record '" + o.record + "' would overwrite the script it plays");
   if (o.headless && !o.screenshot.empty())
     return bad("--screenshot needs the window; it does not go with --headless");
   std::string why;

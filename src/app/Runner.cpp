@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/Autopilot.h"
+#include "app/Recorder.h"
 #include "app/Scenario.h"
 #include "app/SdkSetup.h"
 #include "app/StorePath.h"
@@ -27,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "platform/drivers/AudioOutputs.h"
 #include "platform/drivers/SqliteKeyValueBackend.h"
+#include "platform/ui/UiSystem.h"
 #include "progress/ProgressStore.h"
 
 namespace app {
@@ -74,6 +76,10 @@ double threadCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
+// The run itself, once the options and the script agree.
+int runWith(const RunOptions& o, const ParsedScenario& scenario, Recorder* recorder,
+            std::ostream& out, std::ostream& err);
+
 }  // namespace
 
 int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
@@ -97,6 +103,48 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
 
+  // How the scripted session began, unless the command line says it: a disagreement is refused,
+  // as the run would not be the one the script was made from.
+  RunOptions opts = o;
+  if (scenario.seed) {
+    if (o.seed && *o.seed != *scenario.seed) {
+      err << "error: --seed " << *o.seed << " disagrees with the script's seed " << *scenario.seed
+          << "\n";
+      return 2;
+    }
+    opts.seed = *scenario.seed;
+  }
+  if (!scenario.scene.empty()) {
+    if (!o.scene.empty() && o.scene != scenario.scene) {
+      err << "error: --scene " << o.scene << " disagrees with the script's scene "
+          << scenario.scene << "\n";
+      return 2;
+    }
+    opts.scene = scenario.scene;
+  }
+  // Stored values in a script would overwrite somebody's progress: only on a store named for it.
+  const char* envStore = std::getenv("SHIFTBOT_STORE");
+  if (!scenario.store.empty() && !o.store && !(envStore && *envStore)) {
+    err << "error: the script '" << o.script
+        << "' sets stored values; name the store to play it on with --store PATH (or "
+           "SHIFTBOT_STORE), so that your own progress stays as it is\n";
+    return 2;
+  }
+  Recorder recorder;
+  if (!o.record.empty()) {
+    std::string error;
+    if (!recorder.open(o.record, error)) {
+      err << "error: " << error << "\n";
+      return 2;
+    }
+  }
+  return runWith(opts, scenario, o.record.empty() ? nullptr : &recorder, out, err);
+}
+
+namespace {
+
+int runWith(const RunOptions& o, const ParsedScenario& scenario, Recorder* recorder,
+            std::ostream& out, std::ostream& err) {
   std::string adsError;
   const std::optional<engine::AdsBehaviour> ads = resolveAdsBehaviour(o.ads, adsError);
   if (!ads) {
@@ -109,6 +157,16 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
       [&](const engine::LogLine& l) { logLines.push_back(l.text); });
 
   std::filesystem::path dataDir = openStore(o);
+  if (!scenario.store.empty()) {
+    ProgressStore& st = ProgressStore::current();
+    ProgressStore::Batch batch(st);
+    for (const ScenarioStoreValue& v : scenario.store) {
+      if (v.isInt)
+        st.setInt(v.key, v.intValue);
+      else
+        st.setFloat(v.key, v.floatValue);
+    }
+  }
   int status = 0;
   {
     engine::Engine eng;
@@ -134,6 +192,10 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
     engine::log::info("Seed " + std::to_string(seed) + "; starting at scene " +
                       std::to_string(first) + " \"" + eng.sceneName(first) + "\".");
+    if (recorder) {
+      recorder->setUi(&eng.service<engine::UiSystem>());
+      recorder->start(seed, eng.sceneName(first));
+    }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
@@ -141,8 +203,9 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     engine::installAudioOutput(eng, audio ? audio : "", !o.headless);
     WindowStats stats;
     std::unique_ptr<WindowLoop> window;
-    // Scripted window runs step the fixed frame time too, so a scenario means the same there.
-    const bool fixedStep = o.headless || !o.script.empty();
+    // Scripted window runs step the fixed frame time too, so a scenario means the same there;
+    // and so do recorded ones, so that the frames of the recording are the frames played.
+    const bool fixedStep = o.headless || !o.script.empty() || recorder;
     if (!o.headless) {
       window = WindowLoop::open(eng, o, fixedStep ? 1.f / o.fps : 0.f,
                                 o.stats ? &stats : nullptr, err);
@@ -150,6 +213,7 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
         engine::removeLogListener(listener);
         return 2;
       }
+      if (recorder) window->setInputTap(recorder);
     }
 
     const float dt = 1.f / o.fps;
@@ -157,6 +221,9 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const long long frameLimit = o.seconds >= 0 ? std::llround(o.seconds * o.fps) : -1;
     std::optional<Autopilot> pilot;
     if (o.autopilot) pilot.emplace(o.autopilotNext);
+    if (pilot && recorder) {
+      pilot->onPress = [&](const std::string& path) { recorder->click(path); };
+    }
     bool pilotStopped = false;
     auto done = [&] {
       if (g_interrupted || eng.quitRequested || pilotStopped) return true;
@@ -166,7 +233,11 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     };
     auto runFrames = [&](long long n) {
       for (long long i = 0; i < n && !done(); ++i) {
-        if (pilot && !pilot->step(eng)) {
+        // The autopilot's keys and axes are recorded as it feeds them, before the frame.
+        if (pilot && recorder) eng.input().setTap(recorder);
+        const bool piloted = !pilot || pilot->step(eng);
+        if (pilot && recorder) eng.input().setTap(nullptr);
+        if (!piloted) {
           pilotStopped = true;
           break;
         }
@@ -180,12 +251,14 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
           eng.frame(dt);
         }
         ++framesRun;
+        if (recorder) recorder->atFrame(framesRun);
       }
     };
 
     eng.loadSceneNow(first);
     if (!o.script.empty()) {
-      ScenarioContext ctx{eng, runFrames, o.fps, out, &logLines};
+      ScenarioContext ctx{eng, runFrames, o.fps, out, &logLines, recorder,
+                          [&] { return framesRun; }};
       status = runScenario(scenario, o.script, ctx, err);
       // With --seconds the run goes on to that time after the script.
       if (status == 0 && frameLimit > framesRun) runFrames(frameLimit - framesRun);
@@ -193,11 +266,17 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
       while (!done()) runFrames(1);
     }
     if (g_interrupted) engine::log::info("Interrupted; progress is saved.");
+    if (recorder) {
+      recorder->finish(framesRun, eng);
+      engine::log::info("Session recorded to " + o.record + ".");
+    }
     if (window && !window->finish(err) && status == 0) status = 2;
     if (o.stats) stats.print(out, window != nullptr);
   }
   engine::removeLogListener(listener);
   return status;
 }
+
+}  // namespace
 
 }  // namespace app

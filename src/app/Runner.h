@@ -19,6 +19,7 @@ struct RunOptions {
   bool autopilot = false;
   bool autopilotNext = false;
   std::string ads;  // fill, nofill, offline or slow; empty: SHIFTBOT_ADS, else fill
+  std::string record;  // write the session as a scenario script there
   // Window runs only.
   std::string screenshot;  // PNG of the last frame drawn, written when the run ends
   bool stats = false;      // frame-time figures printed when the run ends

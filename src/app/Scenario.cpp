@@ -2,10 +2,12 @@
 #include "app/Scenario.h"
 
 #include <cctype>
+#include <charconv>
 #include <ostream>
 #include <sstream>
 #include <utility>
 
+#include "app/Recorder.h"
 #include "platform/core/Engine.h"
 
 namespace app {
@@ -54,6 +56,7 @@ ParsedScenario parseScenario(const std::string& text, const std::string& fileNam
   std::istringstream in(text);
   std::string raw;
   int n = 0;
+  bool pastHeader = false;
   while (std::getline(in, raw)) {
     ++n;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -93,7 +96,33 @@ ParsedScenario parseScenario(const std::string& text, const std::string& fileNam
         continue;
       }
     }
-    p.lines.push_back(std::move(line));
+    if (!cmd->header) {
+      pastHeader = true;
+      p.lines.push_back(std::move(line));
+      continue;
+    }
+    if (pastHeader) {
+      p.errors.push_back(where + cmd->name + " says how the session began: it goes before every other line");
+      continue;
+    }
+    const std::vector<std::string>& w = line.words;
+    if (cmd->name == "seed") {
+      if (p.seed) p.errors.push_back(where + "a second seed line");
+      unsigned long long seed = 0;
+      std::from_chars(w[1].data(), w[1].data() + w[1].size(), seed);
+      p.seed = seed;
+    } else if (cmd->name == "scene") {
+      if (!p.scene.empty()) p.errors.push_back(where + "a second scene line");
+      p.scene = w[1];
+    } else if (cmd->name == "store") {
+      ScenarioStoreValue v{w[1], w[2] == "int"};
+      const char* b = w[3].data();
+      if (v.isInt)
+        std::from_chars(b, b + w[3].size(), v.intValue);
+      else
+        std::from_chars(b, b + w[3].size(), v.floatValue);
+      p.store.push_back(std::move(v));
+    }
   }
   return p;
 }
@@ -103,7 +132,11 @@ int runScenario(const ParsedScenario& s, const std::string& fileName, ScenarioCo
   for (const ScenarioLine& line : s.lines) {
     int nameWords = 0;
     const ScenarioCommand* cmd = ScenarioCommands::instance().find(line.words, nameWords);
+    const long long before = ctx.framesRun ? ctx.framesRun() : 0;
+    if (cmd->input && ctx.recorder) ctx.recorder->scriptLine(line.text);
     std::string failure = cmd->run(ctx, line);
+    if (cmd->input && ctx.recorder && ctx.framesRun)
+      ctx.recorder->scriptFramesRan(ctx.framesRun() - before);
     if (!failure.empty()) {
       err << fileName << ":" << line.number << ": " << cmd->name << ": " << failure << "\n";
       return 1;

@@ -18,11 +18,18 @@
 //                          loading, none)
 //   expect played Coin     that clip has been played
 //   dump store | dump tree
+//   pointer down 0 640 360 a pointer (0 the mouse, 1.. fingers) at canvas coordinates; also
+//   pointer move|up ID X Y, pointer cancel   (what a recorded window session holds)
+// A script may start with how the session began, before any other line:
+//   seed 7                 the random source's seed
+//   scene Gameplay         the first scene
+//   store TotalCoins int 120   a stored value set before the first scene loads
 // Arguments with spaces go in double quotes; the last argument of `expect text` and `expect
 // log` is the rest of the line. Every line is checked before anything runs.
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +43,7 @@ namespace app {
 // (10^7 s is about 115 days of play).
 inline constexpr long long kMaxScriptFrames = 4294967295;
 inline constexpr float kMaxScriptSeconds = 1e7f;
+inline constexpr int kMaxPointerId = 10;
 
 struct ScenarioLine {
   int number = 0;
@@ -44,6 +52,7 @@ struct ScenarioLine {
 };
 
 struct ScenarioContext;
+class Recorder;
 
 // What a command does when its line runs. Returns an empty string when it went well, else what
 // went wrong ("expected 3, got 2").
@@ -57,6 +66,8 @@ struct ScenarioCommand {
   ScenarioAction run;
   // Optional check at parse time; returns an error message or "".
   std::function<std::string(const ScenarioLine&)> validate;
+  bool input = false;   // feeds input in: a recording copies the line
+  bool header = false;  // how the session began: only before every other line
 };
 
 struct ScenarioContext {
@@ -65,6 +76,8 @@ struct ScenarioContext {
   float fps = 60;
   std::ostream& out;
   const std::vector<std::string>* logLines = nullptr;  // every line logged so far
+  Recorder* recorder = nullptr;                        // copies the input lines, when recording
+  std::function<long long()> framesRun;                // frames run so far
 };
 
 class ScenarioCommands {
@@ -76,11 +89,23 @@ class ScenarioCommands {
 
  private:
   ScenarioCommands();
+  void addHeaderAndPointerCommands();
   std::map<std::string, ScenarioCommand> commands_;
+};
+
+struct ScenarioStoreValue {
+  std::string key;
+  bool isInt = true;
+  int intValue = 0;
+  float floatValue = 0;
 };
 
 struct ParsedScenario {
   std::vector<ScenarioLine> lines;
+  // From the header lines.
+  std::optional<unsigned long long> seed;
+  std::string scene;
+  std::vector<ScenarioStoreValue> store;
   std::vector<std::string> errors;  // "file:3: unknown command 'jump'"
 };
 

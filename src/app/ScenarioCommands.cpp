@@ -165,7 +165,91 @@ ScenarioCommands& ScenarioCommands::instance() {
 }
 
 void ScenarioCommands::add(ScenarioCommand cmd) {
+  static const char* const kInput[] = {"key down", "key up",      "axis",
+                                       "touch-move", "click",     "mouse-click", "tap"};
+  for (const char* n : kInput)
+    if (cmd.name == n) cmd.input = true;
   commands_[cmd.name] = std::move(cmd);
+}
+
+void ScenarioCommands::addHeaderAndPointerCommands() {
+  auto noop = [](ScenarioContext&, const ScenarioLine&) { return std::string(); };
+  ScenarioCommand seed{"seed", 1, 1, "seed N", noop, [](const ScenarioLine& l) -> std::string {
+                         unsigned long long v;
+                         const std::string& w = l.words[1];
+                         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+                         if (ec == std::errc{} && p == w.data() + w.size()) return "";
+                         return "expects a whole number from 0 to 18446744073709551615, got " +
+                                quoted(w);
+                       }};
+  seed.header = true;
+  add(seed);
+  ScenarioCommand scene{"scene", 1, 1, "scene NAME|INDEX", noop, {}};
+  scene.header = true;
+  add(scene);
+  ScenarioCommand store{
+      "store", 3, 3, "store KEY int|float VALUE", noop, [](const ScenarioLine& l) -> std::string {
+        const std::string& w = l.words[3];
+        const char* b = w.data();
+        const char* e = b + w.size();
+        if (l.words[2] == "int") {
+          int32_t v;
+          auto [p, ec] = std::from_chars(b, e, v);
+          return ec == std::errc{} && p == e ? "" : "expects a 32-bit whole number, got " + quoted(w);
+        }
+        if (l.words[2] == "float") {
+          float v;
+          return parseFloat(w, v) ? "" : "expects a finite number, got " + quoted(w);
+        }
+        return "expects int or float, got " + quoted(l.words[2]);
+      }};
+  store.header = true;
+  add(store);
+
+  // A pointer as the window reports it: 0 the mouse, 1.. fingers, at canvas coordinates.
+  auto pointerValidate = [](const ScenarioLine& l) -> std::string {
+    long long id;
+    if (!parseInt(l.words[2], id) || id < 0 || id > kMaxPointerId)
+      return "expects a pointer from 0 to " + std::to_string(kMaxPointerId) + ", got " +
+             quoted(l.words[2]);
+    float v;
+    for (size_t i = 3; i <= 4; ++i)
+      if (!parseFloat(l.words[i], v)) return "expects canvas coordinates, got " + quoted(l.words[i]);
+    return "";
+  };
+  for (const char* phase : {"down", "move", "up"}) {
+    ScenarioCommand c{std::string("pointer ") + phase, 3, 3,
+                      std::string("pointer ") + phase + " ID X Y",
+                      [phase = std::string(phase)](ScenarioContext& c, const ScenarioLine& l) {
+                        long long id = 0;
+                        float x = 0, y = 0;
+                        parseInt(l.words[2], id);
+                        parseFloat(l.words[3], x);
+                        parseFloat(l.words[4], y);
+                        auto& ui = c.engine.service<engine::UiSystem>();
+                        const engine::Vec2 at = ui.toScreen({x, y});
+                        c.engine.input().setMousePosition(at);
+                        const int p = static_cast<int>(id);
+                        if (phase == "down")
+                          ui.pointerDown(p, at);
+                        else if (phase == "move")
+                          ui.pointerMove(p, at);
+                        else
+                          ui.pointerUp(p, at);
+                        return std::string();
+                      },
+                      pointerValidate};
+    c.input = true;
+    add(c);
+  }
+  ScenarioCommand cancel{"pointer cancel", 0, 0, "pointer cancel",
+                         [](ScenarioContext& c, const ScenarioLine&) {
+                           c.engine.service<engine::UiSystem>().cancelAll();
+                           return std::string();
+                         },
+                         {}};
+  cancel.input = true;
+  add(cancel);
 }
 
 const ScenarioCommand* ScenarioCommands::find(const std::vector<std::string>& words,
@@ -193,6 +277,7 @@ std::vector<std::string> ScenarioCommands::usages() const {
 void addAdvertCommands(ScenarioCommands& commands);
 
 ScenarioCommands::ScenarioCommands() {
+  addHeaderAndPointerCommands();
   add({"seconds", 1, 1, "seconds S",
        [](ScenarioContext& c, const ScenarioLine& l) {
          float s = 0;

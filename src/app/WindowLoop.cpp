@@ -100,6 +100,10 @@ WindowLoop::~WindowLoop() {
   impl_->window.reset();
 }
 
+void WindowLoop::setInputTap(engine::InputTap* tap) {
+  impl_->window->setInputTap(tap);
+}
+
 bool WindowLoop::closed() const {
   return impl_->window->closeRequested();
 }
@@ -142,7 +146,10 @@ void WindowLoop::frame() {
   if (drew) r.window->swap();
   if (r.stats) r.stats->add(cpu - draw, draw, intervalMs);
 
-  const double pace = r.frameSeconds(shown);
+  double pace = r.frameSeconds(shown);
+  // A recorded session steps a fixed time and plays no faster than the clock, so it is played
+  // at the speed it is felt.
+  if (!r.options.record.empty() && r.fixedStep > 0) pace = std::max(pace, static_cast<double>(r.fixedStep));
   if (pace > 0) {
     const auto deadline =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pace));

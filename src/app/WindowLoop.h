@@ -15,6 +15,7 @@
 
 namespace engine {
 class Engine;
+class InputTap;
 }
 
 namespace app {
@@ -37,6 +38,8 @@ class WindowLoop {
   ~WindowLoop();
 
   void frame();
+  // Shown what the window and the pads feed in (a session recorder); null for none.
+  void setInputTap(engine::InputTap* tap);
   // The window was closed (the game is asked to quit).
   bool closed() const;
   // Writes the screenshot, if one was asked for. False when it could not be written.

@@ -44,7 +44,7 @@ struct ScenarioTest : ::testing::Test {
     app::ScenarioContext ctx{eng, [this](long long n) {
                                for (long long i = 0; i < n; ++i) eng.frame(1.f / 60);
                              },
-                             60, out, &logLines};
+                             60, out, &logLines, nullptr, {}};
     int rc = app::runScenario(p, "t.txt", ctx, err);
     if (errOut) *errOut = err.str();
     dumped = out.str();

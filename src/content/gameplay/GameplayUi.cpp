@@ -7,6 +7,7 @@
 #include "content/FootControls.h"
 #include "content/HoldButtonsAxis.h"
 #include "content/MoveStick.h"
+#include "content/PadFeedback.h"
 #include "content/ObjectivePreview.h"
 #include "content/SceneBuilder.h"
 #include "gameplay/Toolkit_GameplayManager.h"
@@ -99,7 +100,8 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.image("KillBack", hud, {290, 16, 170, 56}, {0, 0, 0, 0.45f});
   ui.kills = &b.text("KillCounter", hud, {290, 16, 170, 56}, "0/0", 30, kTextDim);
   ui.level = &b.text("LevelNumber", hud, {1040, 80, 220, 40}, "1", 28, kTextDim);
-  b.button("Pause", hud, {1180, 16, 84, 56}, "II", call(&Toolkit_GameplayManager::Pause));
+  keyButton(b, hud, "Pause", {1180, 16, 84, 56}, "II", engine::key::Escape,
+            call(&Toolkit_GameplayManager::Pause));
 
   // The minimap, top right: soldiers held on its rim so they can be found, traffic, public
   // cars to take, and the buildings' footprints.
@@ -239,14 +241,14 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.button("Restart", pause, {490, 320, 300, 70}, "Restart",
            call(&Toolkit_GameplayManager::Restart));
   b.button("Home", pause, {490, 410, 300, 70}, "Home", call(&Toolkit_GameplayManager::Home));
-  b.text(
+  followPadInLegend(b.text(
       "Keys", pause, {90, 510, 1100, 150},
       "W A S D or arrows walk and drive   mouse looks   left mouse button fire   V vehicle guns\n"
       "Space jump / hand brake   X fly (E up, Q down)   H slam   G spin   1 robot  2 car  3 dino  "
       "4 bike\n"
       "T get in or out   Y take a car   C camera   F engine   P slow to a stop   R reload   F11 "
       "full screen",
-      20, kTextDim);
+      20, kTextDim));
 
   GameObject& complete = b.panel("CompletePanel", canvas, {290, 120, 700, 480});
   complete.setActive(false);

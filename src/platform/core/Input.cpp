@@ -38,12 +38,16 @@ bool Input::getButtonDown(std::string_view name) const {
 }
 
 void Input::setKey(int code, bool held) {
-  if (valid(code)) pending_[code] = held;
+  if (!valid(code)) return;
+  if (tap_ && pending_[code] != held) tap_->key(code, held);
+  pending_[code] = held;
 }
 void Input::setAxis(std::string_view name, float value) {
+  if (tap_) tap_->axis(name, value);
   axis(name).pending = value;
 }
 void Input::addAxisDelta(std::string_view name, float delta) {
+  if (tap_) tap_->axisDelta(name, delta);
   axis(name).delta += delta;
 }
 void Input::setButton(std::string_view name, bool held) {

@@ -26,6 +26,19 @@ constexpr int Mouse0 = 323, Mouse1 = 324;
 constexpr int kCount = 512;
 }  // namespace key
 
+// Sees what a back end (the window, a pad) feeds into the input layer, as it feeds it, before
+// any game code reacts: a session recorder listens here. Pointer positions are screen pixels.
+class InputTap {
+ public:
+  enum class Pointer { Down, Move, Up };
+  virtual ~InputTap() = default;
+  virtual void key(int code, bool held) = 0;
+  virtual void axis(std::string_view name, float value) = 0;
+  virtual void axisDelta(std::string_view name, float delta) = 0;
+  virtual void pointer(Pointer phase, int id, Vec2 screenPx) = 0;
+  virtual void pointersCancelled() = 0;
+};
+
 class Input {
  public:
   bool getKey(int code) const { return valid(code) && held_[code]; }
@@ -46,6 +59,23 @@ class Input {
   void addAxisDelta(std::string_view name, float delta);
   void setMousePosition(Vec2 screenPx) { pendingMouse_ = screenPx; }
   void releaseAll();
+  // Shown every key, axis and delta set from now on (null: none); a recorder listens this way
+  // to a back end that writes here directly.
+  void setTap(InputTap* tap) { tap_ = tap; }
+
+  // Whether the player is on a gamepad (its last input came from one): legends follow it.
+  bool padInUse() const { return padInUse_; }
+  void setPadInUse(bool onPad) { padInUse_ = onPad; }
+  // Shakes the pad in use, if it can: strength 0..1 for `seconds`. The pad's driver installs
+  // the motor; without one it does nothing.
+  using RumbleMotor = void (*)(void* owner, float strength, float seconds);
+  void setRumbleMotor(RumbleMotor motor, void* owner) {
+    rumbleMotor_ = motor;
+    rumbleOwner_ = owner;
+  }
+  void rumble(float strength, float seconds) const {
+    if (rumbleMotor_) rumbleMotor_(rumbleOwner_, strength, seconds);
+  }
 
   // Called by the engine once per frame.
   void beginFrame();
@@ -73,6 +103,10 @@ class Input {
   std::vector<Axis> axes_;
   std::vector<Button> buttons_;
   Vec2 mouse_, pendingMouse_;
+  InputTap* tap_ = nullptr;
+  bool padInUse_ = false;
+  RumbleMotor rumbleMotor_ = nullptr;
+  void* rumbleOwner_ = nullptr;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/drivers/SdlGamepad.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
 
@@ -131,9 +132,16 @@ SdlWindow::SdlWindow(Engine& engine, SDL_Window* window, void* context)
       context_(context) {
   fingers_.fill(-1);
   refreshSizes();
+  pads_ = std::make_unique<SdlGamepad>(engine, window);
+}
+
+void SdlWindow::setInputTap(InputTap* tap) {
+  tap_ = tap;
+  pads_->setTap(tap);
 }
 
 SdlWindow::~SdlWindow() {
+  pads_.reset();
   SDL_GL_DeleteContext(context_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -193,7 +201,13 @@ void SdlWindow::setScreenSaverAllowed(bool allowed) {
 
 void SdlWindow::pollEvents() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN) input_.setPadInUse(false);
+    if (!pads_->handle(e)) handle(e);
+  }
+  const uint64_t now = SDL_GetTicks64();
+  pads_->frame(lastPoll_ ? static_cast<float>(now - lastPoll_) / 1000.f : 0.f);
+  lastPoll_ = now;
 }
 
 void SdlWindow::key(int code, bool down) {
@@ -213,6 +227,7 @@ void SdlWindow::key(int code, bool down) {
       updateAxes();
       break;
     default:
+      if (tap_) tap_->key(code, down);
       input_.setKey(code, down);
       break;
   }
@@ -220,18 +235,23 @@ void SdlWindow::key(int code, bool down) {
 
 void SdlWindow::updateAxes() {
   auto either = [&](int a, int b) { return held_[a] || held_[b] ? 1.f : 0.f; };
-  input_.setAxis("Vertical", either('w', key::UpArrow) - either('s', key::DownArrow));
-  input_.setAxis("Horizontal", either('d', key::RightArrow) - either('a', key::LeftArrow));
+  const float v = either('w', key::UpArrow) - either('s', key::DownArrow);
+  const float h = either('d', key::RightArrow) - either('a', key::LeftArrow);
+  if (tap_) tap_->axis("Vertical", v), tap_->axis("Horizontal", h);
+  input_.setAxis("Vertical", v);
+  input_.setAxis("Horizontal", h);
 }
 
 void SdlWindow::pointerDown(int id, Vec2 pos) {
   GameObject* target = ui_.pointerTargetAt(pos);
+  if (tap_) tap_->pointer(InputTap::Pointer::Down, id, pos);
   ui_.pointerDown(id, pos);
   if (renderer_) renderer_->pointerPressed(id, target);
   if (id == 0) mouseOnControl_ = target != nullptr;
 }
 
 void SdlWindow::pointerUp(int id, Vec2 pos) {
+  if (tap_) tap_->pointer(InputTap::Pointer::Up, id, pos);
   ui_.pointerUp(id, pos);
   if (renderer_) renderer_->pointerReleased(id);
   if (id == 0) mouseOnControl_ = false;
@@ -242,6 +262,7 @@ void SdlWindow::releaseEverything() {
     if (held_[code]) key(code, false);
   mouseDown_ = mouseOnControl_ = false;
   fingers_.fill(-1);
+  if (tap_) tap_->pointersCancelled();
   ui_.cancelAll();
   if (renderer_) renderer_->pointersCleared();
 }
@@ -283,13 +304,19 @@ void SdlWindow::handle(const SDL_Event& e) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as such below
       const Vec2 pos{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
       input_.setMousePosition(pos);
-      if (mouseDown_) ui_.pointerMove(0, pos);
+      if (pads_->ownMotion(pos)) break;  // the pad chose a button; the view stays
+      if (mouseDown_) {
+        if (tap_) tap_->pointer(InputTap::Pointer::Move, 0, pos);
+        ui_.pointerMove(0, pos);
+      }
       if (!mouseOnControl_) {
         const float sx = UiSystem::kReferenceWidth / static_cast<float>(std::max(width_, 1));
         const float sy = UiSystem::kReferenceHeight / static_cast<float>(std::max(height_, 1));
-        input_.addAxisDelta("Mouse X", static_cast<float>(e.motion.xrel) * sx * kLookPerCanvasUnit);
-        input_.addAxisDelta("Mouse Y",
-                            -static_cast<float>(e.motion.yrel) * sy * kLookPerCanvasUnit);
+        const float dx = static_cast<float>(e.motion.xrel) * sx * kLookPerCanvasUnit;
+        const float dy = -static_cast<float>(e.motion.yrel) * sy * kLookPerCanvasUnit;
+        if (tap_) tap_->axisDelta("Mouse X", dx), tap_->axisDelta("Mouse Y", dy);
+        input_.addAxisDelta("Mouse X", dx);
+        input_.addAxisDelta("Mouse Y", dy);
       }
       break;
     }
@@ -317,6 +344,7 @@ void SdlWindow::handle(const SDL_Event& e) {
     case SDL_MOUSEWHEEL: {
       const float notches = static_cast<float>(e.wheel.y) *
                             (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
+      if (tap_) tap_->axisDelta("Mouse ScrollWheel", notches * kScrollPerNotch);
       input_.addAxisDelta("Mouse ScrollWheel", notches * kScrollPerNotch);
       break;
     }
@@ -337,6 +365,7 @@ void SdlWindow::handle(const SDL_Event& e) {
         input_.setMousePosition(pos);
         pointerDown(slot + 1, pos);
       } else if (slot >= 0 && e.type == SDL_FINGERMOTION) {
+        if (tap_) tap_->pointer(InputTap::Pointer::Move, slot + 1, pos);
         ui_.pointerMove(slot + 1, pos);
       } else if (slot >= 0) {
         fingers_[slot] = -1;

@@ -9,6 +9,7 @@
 //   left button is pointer 0 and key 323 (Mouse0), the right one key 324.
 // - Fingers are pointers 1, 2, ... for as long as each touches, several at once.
 // - Losing the focus lets go of every key and pointer, so nothing stays held.
+// - Gamepads: see SdlGamepad.
 #include <array>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ namespace engine {
 
 class Engine;
 class Renderer;
+class SdlGamepad;
 class UiSystem;
 
 class SdlWindow {
@@ -57,6 +59,8 @@ class SdlWindow {
   bool fullscreen() const { return fullscreen_; }
   void setFullscreen(bool on);
   void setScreenSaverAllowed(bool allowed);
+  // Shown what the keyboard, mouse, fingers and pads feed in; null for none.
+  void setInputTap(InputTap* tap);
 
  private:
   SdlWindow(Engine& engine, SDL_Window* window, void* context);
@@ -83,6 +87,9 @@ class SdlWindow {
   bool mouseDown_ = false;
   bool mouseOnControl_ = false;
   std::array<long long, 10> fingers_;  // SDL finger ids by pointer slot; -1 free
+  InputTap* tap_ = nullptr;
+  std::unique_ptr<SdlGamepad> pads_;
+  uint64_t lastPoll_ = 0;  // SDL ticks
 };
 
 }  // namespace engine
