@@ -24,7 +24,7 @@ constexpr size_t kMaxParticles = 16384;
 constexpr int kDeepest = 64;
 // Shapes smaller than this (shots, sparks of metal) cast no shadow.
 constexpr float kSmallestCaster = 0.12f;
-// Nor do shapes less tall than this (half their height): the ground, roads, kerbs and paving.
+// Nor do shapes less tall than this (about half their height): roads, kerbs and paving.
 constexpr float kFlattestCaster = 0.2f;
 // The shadow map covers this far round its centre, which sits ahead of the camera.
 constexpr float kShadowRadius = 42.f;
@@ -92,8 +92,9 @@ void Renderer::Impl::addMesh(const MeshRenderer& mr, const Mat4& w) {
   bool inView = visible(centre, radius);
   const float onScreen = radius * pixelsPerUnitAtOne / std::max(distance(centre, eye), 1e-3f);
   if (inView && onScreen < kSmallestRadiusPx) inView = false;
-  // Things out of the view still throw their shadows into it.
-  // Flat shapes (roads, paving, the ground) throw no shadow worth the cost of drawing it.
+  // Things out of the view still throw their shadows into it. Flat shapes (roads, paving) throw
+  // none worth drawing, and a shape far bigger than the map is the ground under it. The height
+  // is over-estimated for a box, which is the safe side.
   const float halfHeight = MeshRenderer::boundingRadius(mr.primitive) *
                            (std::fabs(c0.y) + std::fabs(c1.y) + std::fabs(c2.y));
   const bool caster = shadowRadius > 0 && mr.color.a >= 0.999f && radius >= kSmallestCaster &&
