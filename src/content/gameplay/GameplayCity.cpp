@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/FormModels.h"
 #include "content/GameplayLevels.h"
 #include "content/SceneBuilder.h"
 #include "kits/WaypointMover.h"
@@ -38,12 +39,16 @@ constexpr float kKerb = 0.15f;  // pavements: a step for the robot, a bump for a
 constexpr float kSetBack = 3;   // pavement between the kerb and a building
 constexpr float kLane = kRoadWidth / 4;
 
-constexpr Color kGrass{0.32f, 0.36f, 0.3f, 1};
+constexpr Color kGrass{0.3f, 0.42f, 0.24f, 1};
 constexpr Color kAsphalt{0.17f, 0.17f, 0.19f, 1};
 constexpr Color kPaving{0.5f, 0.49f, 0.46f, 1};
 constexpr Color kPavement{0.6f, 0.6f, 0.58f, 1};
 constexpr Color kMarking{0.92f, 0.92f, 0.85f, 1};
 constexpr Color kRampColor{0.75f, 0.5f, 0.2f, 1};
+constexpr Color kKerbStone{0.72f, 0.72f, 0.7f, 1};
+constexpr Color kLampPost{0.22f, 0.24f, 0.27f, 1};
+constexpr Color kLampGlow{1, 0.93f, 0.7f, 1};
+constexpr Color kTrunk{0.36f, 0.26f, 0.17f, 1};
 
 // The stretches between roads along one axis: [from, to], the middle one being the square.
 struct Span {
@@ -66,9 +71,20 @@ void roads(SceneBuilder& b, GameObject& city) {
   GameObject& net = b.object("Roads", &city);
   // Flat on the ground box, just above it; markings just above the asphalt.
   for (float r : kRoads) {
-    model(net, PrimitiveType::Box, kAsphalt, {kRoadWidth, 0.02f, 2 * kHalfSize}, {r, 0.01f, 0});
-    model(net, PrimitiveType::Box, kAsphalt, {2 * kHalfSize, 0.02f, kRoadWidth}, {0, 0.01f, r});
+    model(net, PrimitiveType::Box, kAsphalt, {kRoadWidth, 0.02f, 2 * kHalfSize}, {r, 0.01f, 0})
+        .surface = engine::Surface::Asphalt;
+    model(net, PrimitiveType::Box, kAsphalt, {2 * kHalfSize, 0.02f, kRoadWidth}, {0, 0.01f, r})
+        .surface = engine::Surface::Asphalt;
   }
+  // Solid edge lines along each stretch between junctions.
+  for (float r : kRoads)
+    for (const Span& s : kSpans)
+      for (float side : {-1.f, 1.f}) {
+        const float len = s.to - s.from - 2, mid = (s.from + s.to) / 2;
+        const float at = r + side * (kRoadWidth / 2 - 0.4f);
+        model(net, PrimitiveType::Box, kMarking, {0.15f, 0.02f, len}, {at, 0.025f, mid});
+        model(net, PrimitiveType::Box, kMarking, {len, 0.02f, 0.15f}, {mid, 0.025f, at});
+      }
   // Dashed centre lines, broken at the junctions; 4 m dashes every 12 m out to 100 m.
   for (float r : kRoads) {
     for (float t = -96; t <= 96; t += 12) {
@@ -84,7 +100,54 @@ void pavement(SceneBuilder& b, GameObject& city, const std::string& name, Span x
   const Vec3 size{x.to - x.from, kKerb, z.to - z.from};
   GameObject& p = b.object(name, &city, {(x.from + x.to) / 2, 0, (z.from + z.to) / 2});
   box(p, size, {0, kKerb / 2, 0});
-  model(p, PrimitiveType::Box, kPavement, size, {0, kKerb / 2, 0});
+  model(p, PrimitiveType::Box, kPavement, size, {0, kKerb / 2, 0}).surface =
+      engine::Surface::Paving;
+  // A lighter kerb stone round the edge, just proud of the slabs.
+  const float w = 0.3f, y = kKerb / 2 + 0.002f;
+  for (float side : {-1.f, 1.f}) {
+    model(p, PrimitiveType::Box, kKerbStone, {size.x, kKerb, w},
+          {0, y, side * (size.z / 2 - w / 2)});
+    model(p, PrimitiveType::Box, kKerbStone, {w, kKerb, size.z},
+          {side * (size.x / 2 - w / 2), y, 0});
+  }
+}
+
+// Street lamps on a block's corners and trees along its edges: looks only, nothing collides.
+void streetLamp(GameObject& parent, Vec3 at, float heading) {
+  GameObject& lamp = parent.engine().createObject("Lamp", &parent.transform());
+  lamp.transform().setLocalPosition(at);
+  lamp.transform().setLocalEulerAngles({0, heading, 0});
+  model(lamp, PrimitiveType::Cylinder, kLampPost, {0.14f, 2.6f, 0.14f}, {0, 2.6f, 0});
+  model(lamp, PrimitiveType::Box, kLampPost, {0.1f, 0.1f, 1.1f}, {0, 5.15f, 0.5f});
+  model(lamp, PrimitiveType::Box, kLampGlow, {0.3f, 0.12f, 0.5f}, {0, 5.08f, 1.0f});
+}
+
+void tree(GameObject& parent, Vec3 at, int n) {
+  GameObject& t = parent.engine().createObject("Tree", &parent.transform());
+  t.transform().setLocalPosition(at);
+  const float h = 3.2f + static_cast<float>(n % 3) * 0.6f;
+  static constexpr Color kLeaves[] = {
+      {0.2f, 0.42f, 0.18f, 1}, {0.26f, 0.48f, 0.2f, 1}, {0.18f, 0.36f, 0.2f, 1}};
+  model(t, PrimitiveType::Cylinder, kTrunk, {0.28f, h / 2, 0.28f}, {0, h / 2, 0});
+  model(t, PrimitiveType::Sphere, kLeaves[n % 3], {2.4f, 2.2f, 2.4f}, {0, h + 0.6f, 0});
+  model(t, PrimitiveType::Sphere, kLeaves[(n + 1) % 3], {1.6f, 1.5f, 1.6f}, {0.5f, h + 1.5f, 0.3f});
+}
+
+void streetFurniture(SceneBuilder& b, GameObject& city, Span x, Span z, int block, bool trees) {
+  GameObject& g = b.object("Street" + std::to_string(block), &city);
+  const float in = 0.9f;  // from the kerb
+  const float x0 = x.from + in, x1 = x.to - in, z0 = z.from + in, z1 = z.to - in;
+  // A lamp on each corner, its arm over the road.
+  streetLamp(g, {x0, kKerb, z0}, 225);
+  streetLamp(g, {x1, kKerb, z0}, 135);
+  streetLamp(g, {x1, kKerb, z1}, 45);
+  streetLamp(g, {x0, kKerb, z1}, -45);
+  if (!trees) return;
+  int n = block;
+  for (float t = 0.25f; t < 1; t += 0.25f) {
+    tree(g, {x.from + (x.to - x.from) * t, kKerb, z0 + 0.6f}, n++);
+    tree(g, {x.from + (x.to - x.from) * t, kKerb, z1 - 0.6f}, n++);
+  }
 }
 
 // A slab tilted up along its heading, its low edge flush with the ground: drive or walk up it
@@ -114,8 +177,10 @@ void building(SceneBuilder& b, GameObject& city, int n, Vec3 at, float w, float 
                                       {0.5f, 0.52f, 0.56f, 1},
                                       {0.68f, 0.64f, 0.55f, 1},
                                       {0.42f, 0.45f, 0.5f, 1}};
-  bld.addComponent<Kavrex_BuldingConfig>().meshRenderer =
-      &model(bld, PrimitiveType::Box, kShades[n % 5], {w, height, d}, {0, height / 2, 0});
+  engine::MeshRenderer& walls =
+      model(bld, PrimitiveType::Box, kShades[n % 5], {w, height, d}, {0, height / 2, 0});
+  walls.surface = engine::Surface::Facade;
+  bld.addComponent<Kavrex_BuldingConfig>().meshRenderer = &walls;
 }
 
 // Lots across a block: as many as fit at `lot` metres or more each, a building on each with an
@@ -144,11 +209,13 @@ void buildCity(SceneBuilder& b, GameObject& environment, Ref<GameObject>& buildi
   GameObject& ground = b.object("Ground", &city, {0, -0.5f, 0});
   ground.tag = "Grass";
   box(ground, {2 * kHalfSize, 1, 2 * kHalfSize});
-  model(ground, PrimitiveType::Box, kGrass, {2 * kHalfSize, 1, 2 * kHalfSize});
+  model(ground, PrimitiveType::Box, kGrass, {2 * kHalfSize, 1, 2 * kHalfSize}).surface =
+      engine::Surface::Grass;
   // The square, paved flush with the ground so a level's start is never inside a kerb.
   const Span sq = kSpans[kSquare];
   model(city, PrimitiveType::Box, kPaving, {sq.to - sq.from, 0.01f, sq.to - sq.from},
-        {0, 0.005f, 0});
+        {0, 0.005f, 0})
+      .surface = engine::Surface::Paving;
   roads(b, city);
 
   int n = 0, blocks = 0;
@@ -161,6 +228,9 @@ void buildCity(SceneBuilder& b, GameObject& environment, Ref<GameObject>& buildi
       if (outer && i != kSquare && j != kSquare) continue;
       const Span x = kSpans[i], z = kSpans[j];
       pavement(b, city, "Block" + std::to_string(++blocks), x, z);
+      // Lamps round every block; trees where the block is open or at the city's edge.
+      streetFurniture(b, city, x, z, blocks,
+                      outer || (i == kSquare && j == 4) || (i == 1 && j == 1));
       // Two blocks stay open as squares with ramps: north of the square, and the inner
       // south-west corner.
       if (i == kSquare && j == 4) {
@@ -199,8 +269,8 @@ void buildTraffic(SceneBuilder& b, GameObject& environment) {
                                        {0.1f, 0.35f, 0.8f, 1},
                                        {0.9f, 0.75f, 0.1f, 1},
                                        {0.9f, 0.9f, 0.9f, 1}};
-    model(car, PrimitiveType::Box, kPaint[i], {2, 1, 4.2f}, {0, 0.6f, 0});
-    model(car, PrimitiveType::Box, {0.2f, 0.25f, 0.3f, 1}, {1.8f, 0.7f, 2.2f}, {0, 1.4f, -0.2f});
+    // The same car the robot drives, in the traffic's paint: wheels, cabin, glass and lights.
+    content::buildCarModel(car, kPaint[i]);
     kinematicBody(car);
     car.addComponent<Kavrex_TrafficConfig>();
     auto& mover = car.addComponent<engine::WaypointMover>();

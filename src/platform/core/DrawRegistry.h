@@ -39,6 +39,15 @@ struct ParticleEmission {
   float speed = 0;      // units per second
   float size = 0;       // across, at birth
   Color color;          // at birth; they fade out over their lifetime
+  // How a particle changes as it ages: the colour it turns to (its alpha still fades to
+  // nothing), the fraction its size grows by, a pull down (negative rises, as smoke does) that
+  // stops at `floorY`, and hard-edged chunks instead of soft puffs.
+  bool hasEndColor = false;
+  Color endColor;
+  float sizeGrowth = 0.6f;
+  float gravity = 0;
+  float floorY = -1e30f;
+  bool chunks = false;
 };
 
 class ParticleEmitter {

@@ -70,7 +70,21 @@ int ParticleSystem::particleCount() const {
 }
 
 ParticleEmission ParticleSystem::emission() const {
-  return {particleCount(), startLifetime, rateOverTime, time(), startSpeed, startSize, startColor};
+  ParticleEmission e;
+  e.alive = particleCount();
+  e.lifetime = startLifetime;
+  e.rate = rateOverTime;
+  e.cycleTime = time();
+  e.speed = startSpeed;
+  e.size = startSize;
+  e.color = startColor;
+  e.hasEndColor = colorOverLifetime;
+  e.endColor = endColor;
+  e.sizeGrowth = sizeOverLifetime;
+  e.gravity = gravity;
+  e.floorY = floorY;
+  e.chunks = chunks;
+  return e;
 }
 
 void ParticleSystem::onEnable() {

@@ -27,7 +27,13 @@ class ParticleSystem : public Behaviour, public ParticleEmitter {
         startLifetime(o.startLifetime),
         startSpeed(o.startSpeed),
         startSize(o.startSize),
-        startColor(o.startColor) {}
+        startColor(o.startColor),
+        endColor(o.endColor),
+        colorOverLifetime(o.colorOverLifetime),
+        sizeOverLifetime(o.sizeOverLifetime),
+        gravity(o.gravity),
+        floorY(o.floorY),
+        chunks(o.chunks) {}
 
   float duration = 5;  // seconds of one cycle
   bool loop = true;
@@ -40,6 +46,16 @@ class ParticleSystem : public Behaviour, public ParticleEmitter {
   float startSpeed = 5;
   float startSize = 1;
   Color startColor = Color::white();
+  // Over each particle's life: the colour it turns to when colorOverLifetime (alpha fades out
+  // either way) and how much bigger it gets (0.6: 60 %).
+  Color endColor = Color::white();
+  bool colorOverLifetime = false;
+  float sizeOverLifetime = 0.6f;
+  // Units per second squared downwards (negative rises); falling particles rest at floorY.
+  float gravity = 0;
+  float floorY = -1e30f;
+  // Hard-edged bits (debris) rather than soft round puffs.
+  bool chunks = false;
 
   // Starts from the beginning; does nothing while it is already playing, or when its object is
   // inactive.

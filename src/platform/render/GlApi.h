@@ -37,12 +37,14 @@ namespace engine::gl {
   X(PFNGLDEPTHMASKPROC, DepthMask, glDepthMask)                                           \
   X(PFNGLDISABLEPROC, Disable, glDisable)                                                 \
   X(PFNGLDRAWARRAYSPROC, DrawArrays, glDrawArrays)                                        \
+  X(PFNGLDRAWBUFFERPROC, DrawBuffer, glDrawBuffer)                                        \
   X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced, glDrawArraysInstanced)             \
   X(PFNGLDRAWELEMENTSPROC, DrawElements, glDrawElements)                                  \
   X(PFNGLENABLEPROC, Enable, glEnable)                                                    \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray, glEnableVertexAttribArray) \
   X(PFNGLFINISHPROC, Finish, glFinish)                                                    \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer, glFramebufferRenderbuffer) \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D, glFramebufferTexture2D)          \
   X(PFNGLFRONTFACEPROC, FrontFace, glFrontFace)                                           \
   X(PFNGLGENBUFFERSPROC, GenBuffers, glGenBuffers)                                        \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers, glGenFramebuffers)                         \
@@ -51,6 +53,7 @@ namespace engine::gl {
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays, glGenVertexArrays)                         \
   X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap, glGenerateMipmap)                            \
   X(PFNGLGETERRORPROC, GetError, glGetError)                                              \
+  X(PFNGLGETINTEGERVPROC, GetIntegerv, glGetIntegerv)                                     \
   X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog, glGetProgramInfoLog)                   \
   X(PFNGLGETPROGRAMIVPROC, GetProgramiv, glGetProgramiv)                                  \
   X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog, glGetShaderInfoLog)                      \
@@ -59,13 +62,19 @@ namespace engine::gl {
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation, glGetUniformLocation)                \
   X(PFNGLLINKPROGRAMPROC, LinkProgram, glLinkProgram)                                     \
   X(PFNGLPIXELSTOREIPROC, PixelStorei, glPixelStorei)                                     \
+  X(PFNGLPOLYGONOFFSETPROC, PolygonOffset, glPolygonOffset)                               \
   X(PFNGLREADBUFFERPROC, ReadBuffer, glReadBuffer)                                        \
   X(PFNGLREADPIXELSPROC, ReadPixels, glReadPixels)                                        \
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage, glRenderbufferStorage)             \
+  X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample,              \
+    glRenderbufferStorageMultisample)                                                     \
   X(PFNGLSHADERSOURCEPROC, ShaderSource, glShaderSource)                                  \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D, glTexImage2D)                                        \
+  X(PFNGLTEXIMAGE3DPROC, TexImage3D, glTexImage3D)                                        \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri, glTexParameteri)                               \
+  X(PFNGLTEXPARAMETERFVPROC, TexParameterfv, glTexParameterfv)                            \
   X(PFNGLUNIFORM1IPROC, Uniform1i, glUniform1i)                                           \
+  X(PFNGLUNIFORM1FPROC, Uniform1f, glUniform1f)                                           \
   X(PFNGLUNIFORM2FPROC, Uniform2f, glUniform2f)                                           \
   X(PFNGLUNIFORM3FPROC, Uniform3f, glUniform3f)                                           \
   X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv, glUniformMatrix4fv)                      \

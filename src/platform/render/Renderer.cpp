@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/RendererImpl.h"
+#include "platform/render/SurfacePatterns.h"
 
 namespace engine {
 namespace {
@@ -29,15 +30,17 @@ bool Renderer::Impl::init(void* (*getProcAddress)(const char*), std::string& err
                                k % kRenderDetailLevels);
   gl::GenVertexArrays(1, &sceneVao);
   gl::BindVertexArray(sceneVao);
-  for (GLuint a = 0; a <= 2; ++a) gl::EnableVertexAttribArray(a);
+  for (GLuint a = 0; a <= 4; ++a) gl::EnableVertexAttribArray(a);
   sceneVertexStream.create();
+  shadowIndexStream.create();
   sceneIndexStream.create();
   particleStream.create();
   uiStream.create();
 
   gl::GenVertexArrays(1, &particleVao);
   gl::BindVertexArray(particleVao);
-  for (GLuint a = 0; a <= 2; ++a) gl::EnableVertexAttribArray(a);
+  for (GLuint a = 0; a <= 3; ++a) gl::EnableVertexAttribArray(a);
+  gl::GenVertexArrays(1, &skyVao);  // no attributes: the sky makes its own corners
 
   gl::GenVertexArrays(1, &uiVao);
   gl::BindVertexArray(uiVao);
@@ -62,7 +65,11 @@ bool Renderer::Impl::init(void* (*getProcAddress)(const char*), std::string& err
                  "not drawn");
   }
 
+  buildShadowMap();
+  buildPatterns();
+
   sceneVerts.reserve(1 << 15);
+  shadowIndices.reserve(1 << 16);
   solidIndices.reserve(1 << 16);
   seeThroughIndices.reserve(1 << 12);
   particles.reserve(6 * 1024);
@@ -88,7 +95,17 @@ void Renderer::Impl::destroy() {
   uiStream.destroy();
   gl::DeleteVertexArrays(1, &particleVao);
   gl::DeleteVertexArrays(1, &uiVao);
+  gl::DeleteVertexArrays(1, &skyVao);
+  shadowIndexStream.destroy();
   if (fontTexture) gl::DeleteTextures(1, &fontTexture);
+  if (patternTexture) gl::DeleteTextures(1, &patternTexture);
+  if (shadowTexture) gl::DeleteTextures(1, &shadowTexture);
+  if (shadowFbo) gl::DeleteFramebuffers(1, &shadowFbo);
+  if (sceneFbo) {
+    gl::DeleteFramebuffers(1, &sceneFbo);
+    gl::DeleteTextures(1, &sceneColor);
+    gl::DeleteRenderbuffers(1, &sceneDepth);
+  }
   if (fbo) {
     gl::DeleteFramebuffers(1, &fbo);
     gl::DeleteRenderbuffers(1, &fboColor);
@@ -97,6 +114,102 @@ void Renderer::Impl::destroy() {
   if (meshProgram) gl::DeleteProgram(meshProgram);
   if (particleProgram) gl::DeleteProgram(particleProgram);
   if (uiProgram) gl::DeleteProgram(uiProgram);
+  if (skyProgram) gl::DeleteProgram(skyProgram);
+  if (shadowProgram) gl::DeleteProgram(shadowProgram);
+  if (smoothProgram) gl::DeleteProgram(smoothProgram);
+}
+
+void Renderer::Impl::buildShadowMap() {
+  gl::GenTextures(1, &shadowTexture);
+  gl::BindTexture(GL_TEXTURE_2D, shadowTexture);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // Compared in the lookup and filtered: each tap is already a 2 x 2 blend.
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  // Outside the map nothing is in shadow.
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float border[4] = {1, 1, 1, 1};
+  gl::TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  gl::GenFramebuffers(1, &shadowFbo);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+  gl::DrawBuffer(GL_NONE);
+  gl::ReadBuffer(GL_NONE);
+  shadowsReady = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!shadowsReady) log::warning("render: no shadow map; the scene is drawn without shadows");
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::buildPatterns() {
+  gl::GenTextures(1, &patternTexture);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, patternTexture);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  std::vector<uint8_t> all;
+  all.reserve(static_cast<size_t>(kSurfacePatternSize) * kSurfacePatternSize * 4 *
+              kSurfacePatterns);
+  for (int i = 1; i <= kSurfacePatterns; ++i) {
+    const std::vector<uint8_t> one = buildSurfacePattern(static_cast<Surface>(i));
+    all.insert(all.end(), one.begin(), one.end());
+  }
+  gl::TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSurfacePatternSize, kSurfacePatternSize,
+                 kSurfacePatterns, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+  gl::GenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+bool Renderer::Impl::ensureSceneFbo() {
+  if (sceneFboFailed) return false;
+  if (sceneFbo && sceneW == drawW && sceneH == drawH) return true;
+  if (!sceneFbo) {
+    gl::GenFramebuffers(1, &sceneFbo);
+    gl::GenTextures(1, &sceneColor);
+    gl::GenRenderbuffers(1, &sceneDepth);
+  }
+  gl::BindTexture(GL_TEXTURE_2D, sceneColor);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, drawW, drawH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+  gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, drawW, drawH);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
+      gl::GetError() != GL_NO_ERROR) {
+    log::warning("render: no picture to draw the scene into; edges are drawn without smoothing");
+    sceneFboFailed = true;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
+  }
+  sceneW = drawW;
+  sceneH = drawH;
+  return true;
+}
+
+void Renderer::Impl::smoothInto(GLuint target) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+  gl::Viewport(0, 0, drawW, drawH);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::Disable(GL_BLEND);
+  gl::UseProgram(smoothProgram);
+  gl::Uniform1i(uSmoothPicture, 0);
+  gl::Uniform2f(uSmoothTexel, 1.f / static_cast<float>(drawW), 1.f / static_cast<float>(drawH));
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, sceneColor);
+  gl::BindVertexArray(skyVao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  ++counts.drawCalls;
 }
 
 void Renderer::Impl::ensureFbo() {
@@ -157,9 +270,12 @@ void Renderer::render() {
   r.counts = {};
   if (r.keepFrames) r.ensureFbo();
   const GLuint target = r.keepFrames ? r.fbo : 0;
-  gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+  const bool smooth = r.ensureSceneFbo();
+  r.sceneTarget = smooth ? r.sceneFbo : target;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, r.sceneTarget);
   gl::Viewport(0, 0, r.drawW, r.drawH);
   r.drawScene();
+  if (smooth) r.smoothInto(target);
   r.drawUi();
   if (target) {
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, target);

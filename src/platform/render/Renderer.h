@@ -4,8 +4,13 @@
 // particle systems that have particles out, then the interface on top. It walks no scene and
 // knows no widget class.
 //
-// - Mesh renderers draw as their primitive in their colour; shapes outside the camera's view
-//   are skipped.
+// - Mesh renderers draw as their primitive in their colour, with their surface pattern over it;
+//   shapes outside the camera's view are skipped, but still throw their shadows into it.
+// - The scene's light is a sun: shadows from one depth map that covers the ground round and
+//   ahead of the camera (fading out at its edge), light from the sky above and the ground below
+//   in the shade, and, with a light in the scene, a sky that pales to a haze at the horizon, a
+//   sun disc where the light comes from and a fog that melts into that haze.
+// - Edges are smoothed in a pass over the finished scene, before the interface goes on top.
 // - A particle system draws as soft round sprites: continuous emission goes out in a narrow cone
 //   along the object's forward, bursts go every way; particles fade over their lifetime.
 // - Interface proxies draw themselves in the registry's interface order (UiSystem's draw order)

@@ -29,12 +29,15 @@ struct SceneVertex {
   float x, y, z;
   float nx, ny, nz;
   uint8_t rgba[4];
+  float u, v;        // on the surface pattern
+  uint8_t layer[4];  // [0]: the pattern, 0 for the plain colour
 };
 // Particle sprites are six corners each, put together on the CPU for the same reason.
 struct ParticleVertex {
   float x, y, z;
   float cx, cy;  // -1..1 across the sprite
   float r, g, b, a;
+  float hard;  // 1: a hard-edged chunk, 0: a soft puff
 };
 struct UiVertex {
   float x, y, u, v;
@@ -76,15 +79,39 @@ struct Renderer::Impl final : InterfacePainter {
   DrawRegistry* registry = nullptr;
   bool ready = false;
 
-  GLuint meshProgram = 0, particleProgram = 0, uiProgram = 0;
-  GLint uMeshViewProj = -1, uEye = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1,
-        uFogColor = -1, uFog = -1;
+  GLuint meshProgram = 0, particleProgram = 0, uiProgram = 0, skyProgram = 0, shadowProgram = 0,
+         smoothProgram = 0;
+  GLint uMeshViewProj = -1, uEye = -1, uLightDir = -1, uLightColor = -1, uSkyAmbient = -1,
+        uGroundAmbient = -1, uFogColor = -1, uFog = -1, uShadowMatrix = -1, uShadowOffset = -1,
+        uShadowCentre = -1, uShadows = -1, uShadowMap = -1, uPatterns = -1, uShadowTexel = -1;
+  GLint uSkyRight = -1, uSkyUp = -1, uSkyForward = -1, uSkySun = -1, uSkyZenith = -1,
+        uSkyHorizon = -1, uSkyGround = -1, uSkySunColor = -1;
+  GLint uShadowViewProj = -1, uSmoothPicture = -1, uSmoothTexel = -1;
   GLint uParticleViewProj = -1;
   GLint uCanvas = -1, uAtlas = -1;
 
   std::array<MeshData, kPrimitiveCount * kRenderDetailLevels> shapes;
   StreamBuffer sceneVertexStream, sceneIndexStream, particleStream, uiStream;
-  GLuint sceneVao = 0, particleVao = 0, uiVao = 0;
+  StreamBuffer shadowIndexStream;
+  GLuint sceneVao = 0, particleVao = 0, uiVao = 0, skyVao = 0;
+  GLuint patternTexture = 0;
+
+  // The sun's shadow: one depth map over the ground round the view, moved with the camera.
+  static constexpr int kShadowSize = 2048;
+  GLuint shadowFbo = 0, shadowTexture = 0;
+  bool shadowsReady = false;
+  Mat4 shadowViewProj;
+  Vec3 shadowCentre, shadowRight, shadowUp, lightDir;
+  float shadowRadius = 0;
+  std::vector<uint32_t> shadowIndices;
+
+  // Smoothed edges: the scene is drawn into a picture of its own, then copied to the screen
+  // through a pass that blends across the edges it finds (cheap on a software rasteriser, where
+  // multisampling costs several times the pixels).
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
+  bool sceneFboFailed = false;
+  GLuint sceneTarget = 0;  // the framebuffer the scene goes into this frame
   GLuint fontTexture = 0;
   Font font;
 
@@ -133,6 +160,11 @@ struct Renderer::Impl final : InterfacePainter {
   bool init(void* (*getProcAddress)(const char*), std::string& error);
   void destroy();
   void ensureFbo();
+  // False when the driver gives no such picture: the scene then goes straight in, unsmoothed.
+  bool ensureSceneFbo();
+  void smoothInto(GLuint target);
+  void buildShadowMap();
+  void buildPatterns();
 
   // RenderShaders.cpp
   bool buildShaders(std::string& error);
@@ -145,6 +177,11 @@ struct Renderer::Impl final : InterfacePainter {
   // The debug overlay's triangles, see-through and from both sides.
   void addOverlay();
   bool visible(Vec3 centre, float radius) const;
+  // Fits the shadow map round where the camera looks.
+  void fitShadow(const Camera& cam);
+  bool castsShadow(Vec3 centre, float radius) const;
+  void drawShadowMap();
+  void drawSky(const Camera& cam, const Mat4& view);
   void drawMeshes(const Mat4& viewProj, const Camera& cam);
   void drawParticles(const Mat4& viewProj);
 

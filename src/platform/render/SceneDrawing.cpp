@@ -10,6 +10,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RendererImpl.h"
+#include "platform/render/SurfacePatterns.h"
 
 namespace engine {
 namespace {
@@ -21,6 +22,13 @@ constexpr float kSmallestRadiusPx = 0.6f;
 constexpr size_t kMaxParticles = 16384;
 // Deeper hierarchies than this are not drawn (none comes near).
 constexpr int kDeepest = 64;
+// Shapes smaller than this (shots, sparks of metal) cast no shadow.
+constexpr float kSmallestCaster = 0.12f;
+// Nor do shapes less tall than this (about half their height): roads, kerbs and paving.
+constexpr float kFlattestCaster = 0.2f;
+// The shadow map covers this far round its centre, which sits ahead of the camera.
+constexpr float kShadowRadius = 42.f;
+constexpr float kShadowDepth = 250.f;  // along the light, each way
 
 uint64_t mix64(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -68,6 +76,12 @@ bool Renderer::Impl::visible(Vec3 c, float r) const {
   return true;
 }
 
+bool Renderer::Impl::castsShadow(Vec3 c, float r) const {
+  const Vec3 d = c - shadowCentre;
+  return std::fabs(dot(d, shadowRight)) < shadowRadius + r &&
+         std::fabs(dot(d, shadowUp)) < shadowRadius + r;
+}
+
 void Renderer::Impl::addMesh(const MeshRenderer& mr, const Mat4& w) {
   if (!mr.visible || mr.color.a <= 0.001f) return;
   const float* m = w.m;
@@ -75,16 +89,20 @@ void Renderer::Impl::addMesh(const MeshRenderer& mr, const Mat4& w) {
   const float s = std::sqrt(std::max({c0.sqrLength(), c1.sqrLength(), c2.sqrLength()}));
   const Vec3 centre{m[12], m[13], m[14]};
   const float radius = MeshRenderer::boundingRadius(mr.primitive) * s;
-  if (!visible(centre, radius)) {
-    ++counts.culled;
-    return;
-  }
+  bool inView = visible(centre, radius);
   const float onScreen = radius * pixelsPerUnitAtOne / std::max(distance(centre, eye), 1e-3f);
-  if (onScreen < kSmallestRadiusPx) {
-    ++counts.culled;
-    return;
-  }
-  int level = 0;
+  if (inView && onScreen < kSmallestRadiusPx) inView = false;
+  // Things out of the view still throw their shadows into it. Flat shapes (roads, paving) throw
+  // none worth drawing, and a shape far bigger than the map is the ground under it. The height
+  // is over-estimated for a box, which is the safe side.
+  const float halfHeight = MeshRenderer::boundingRadius(mr.primitive) *
+                           (std::fabs(c0.y) + std::fabs(c1.y) + std::fabs(c2.y));
+  const bool caster = shadowRadius > 0 && mr.color.a >= 0.999f && radius >= kSmallestCaster &&
+                      halfHeight > kFlattestCaster && radius < 2 * shadowRadius &&
+                      castsShadow(centre, radius);
+  if (!inView) ++counts.culled;
+  if (!inView && !caster) return;
+  int level = inView ? 0 : kRenderDetailLevels - 1;
   while (level < kRenderDetailLevels - 1 && onScreen < kDetailRadiusPx[level]) ++level;
   const MeshData& shape = shapes[static_cast<size_t>(mr.primitive) * kRenderDetailLevels + level];
   // Normals through the cofactor matrix (the inverse transpose up to a scale), so squashed
@@ -99,12 +117,34 @@ void Renderer::Impl::addMesh(const MeshRenderer& mr, const Mat4& w) {
   const auto base = static_cast<uint32_t>(sceneVerts.size());
   sceneVerts.resize(sceneVerts.size() + shape.vertices.size());
   SceneVertex* out = sceneVerts.data() + base;
+  const bool patterned = mr.surface != Surface::Plain;
+  const Vec3 lengths = patterned ? Vec3{c0.length(), c1.length(), c2.length()} : Vec3{};
   for (const MeshVertex& v : shape.vertices) {
     const Vec3 p = v.position, n = v.normal;
     const Vec3 wp = c0 * p.x + c1 * p.y + c2 * p.z + centre;
     const Vec3 wn = (n0 * n.x + n1 * n.y + n2 * n.z) * sign;
-    *out++ = {wp.x, wp.y, wp.z, wn.x, wn.y, wn.z, {rgba[0], rgba[1], rgba[2], rgba[3]}};
+    const SurfaceUv uv = patterned ? surfaceUv(mr.surface, p, n, lengths) : SurfaceUv{};
+    *out++ = {wp.x,
+              wp.y,
+              wp.z,
+              wn.x,
+              wn.y,
+              wn.z,
+              {rgba[0], rgba[1], rgba[2], rgba[3]},
+              uv.u,
+              uv.v,
+              {uv.layer, 0, 0, 0}};
   }
+  if (caster) {
+    size_t at = shadowIndices.size();
+    shadowIndices.resize(at + shape.indices.size());
+    for (size_t i = 0; i < shape.indices.size(); i += 3) {
+      shadowIndices[at++] = base + shape.indices[i];
+      shadowIndices[at++] = base + shape.indices[mirrored ? i + 2 : i + 1];
+      shadowIndices[at++] = base + shape.indices[mirrored ? i + 1 : i + 2];
+    }
+  }
+  if (!inView) return;
   // Faces turned away from the eye are left out here already: a software rasteriser spends
   // nearly as long throwing one away as drawing it.
   std::vector<uint32_t>& indices = mr.color.a < 0.999f ? seeThroughIndices : solidIndices;
@@ -167,13 +207,26 @@ void Renderer::Impl::addParticles(const ParticleEmission& e, uint32_t seedId, co
     const float phi = v * 2 * std::numbers::pi_v<float>;
     const Vec3 dir = fwd * z + (side * std::cos(phi) + up * std::sin(phi)) * ring;
     const float t = age / life;
-    const Vec3 p = origin + dir * (e.speed * speedJitter * age);
-    const float half = std::max(0.f, e.size) * (1.f + 0.6f * t) * 0.5f;
+    Vec3 p = origin + dir * (e.speed * speedJitter * age);
+    p.y -= 0.5f * e.gravity * age * age;
+    if (e.gravity > 0 && p.y < e.floorY) p.y = e.floorY;
+    // Chunks vary in size, each its own.
+    const float grow = e.chunks ? 0.5f + speedJitter : 1.f + e.sizeGrowth * t;
+    const float half = std::max(0.f, e.size) * grow * 0.5f;
     const Vec3 across = camRight * half, upward = camUp * half;
-    const float c[4] = {e.color.r, e.color.g, e.color.b, e.color.a * (1.f - t)};
+    Color tint = e.color;
+    if (e.hasEndColor) {
+      tint.r += (e.endColor.r - tint.r) * t;
+      tint.g += (e.endColor.g - tint.g) * t;
+      tint.b += (e.endColor.b - tint.b) * t;
+    }
+    // Chunks keep solid until near the end of their life.
+    const float fade = e.chunks ? std::min(1.f, (1.f - t) * 4.f) : 1.f - t;
+    const float c[4] = {tint.r, tint.g, tint.b, e.color.a * fade};
+    const float hard = e.chunks ? 1.f : 0.f;
     const auto corner = [&](float sx, float sy) {
       const Vec3 q = p + across * sx + upward * sy;
-      particles.push_back({q.x, q.y, q.z, sx, sy, c[0], c[1], c[2], c[3]});
+      particles.push_back({q.x, q.y, q.z, sx, sy, c[0], c[1], c[2], c[3], hard});
     };
     corner(-1, -1);
     corner(1, -1);
@@ -196,11 +249,116 @@ void Renderer::Impl::addOverlay() {
   const size_t n = o->triangles.size() / 3 * 3;
   for (size_t i = 0; i < n; ++i) {
     const Vec3 p = o->triangles[i];
-    sceneVerts.push_back({p.x, p.y, p.z, 0, 1, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+    sceneVerts.push_back(
+        {p.x, p.y, p.z, 0, 1, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}, 0, 0, {0, 0, 0, 0}});
   }
   for (uint32_t i = 0; i < n; i += 3)
     seeThroughIndices.insert(seeThroughIndices.end(), {base + i, base + i + 1, base + i + 2,
                                                        base + i, base + i + 2, base + i + 1});
+}
+
+void Renderer::Impl::fitShadow(const Camera& cam) {
+  shadowRadius = 0;
+  const Light::Setup light = Light::setup(Light::main(engine));
+  lightDir = light.direction.normalized();
+  if (!shadowsReady || lightDir.sqrLength() < 0.5f) return;
+  // Light-space axes; a sun straight overhead takes the world's forward as its up.
+  const Vec3 side = std::fabs(lightDir.y) < 0.999f ? cross(Vec3::up(), lightDir)
+                                                   : cross(Vec3::forward(), lightDir);
+  shadowRight = side.normalized();
+  shadowUp = cross(lightDir, shadowRight);
+  // Most of the map ahead of the camera, where the player looks.
+  const Transform& t = cam.transform();
+  Vec3 ahead = t.forward();
+  ahead.y = 0;
+  ahead = ahead.sqrLength() > 1e-6f ? ahead.normalized() : Vec3{};
+  Vec3 c = eye + ahead * (kShadowRadius * 0.6f);
+  // Moved in whole texels only, so the edges of shadows do not crawl as the camera moves.
+  const float texel = 2 * kShadowRadius / kShadowSize;
+  const float x = dot(c, shadowRight), y = dot(c, shadowUp);
+  c = c + shadowRight * (std::round(x / texel) * texel - x) +
+      shadowUp * (std::round(y / texel) * texel - y);
+  shadowCentre = c;
+  shadowRadius = kShadowRadius;
+  // World to light space, squeezed into the map's cube.
+  const Vec3 rows[3] = {shadowRight * (1 / kShadowRadius), shadowUp * (1 / kShadowRadius),
+                        lightDir * (1 / kShadowDepth)};
+  Mat4 vp;
+  for (int r = 0; r < 3; ++r) {
+    vp.m[r] = rows[r].x;
+    vp.m[4 + r] = rows[r].y;
+    vp.m[8 + r] = rows[r].z;
+    vp.m[12 + r] = -dot(rows[r], c);
+  }
+  shadowViewProj = vp;
+}
+
+void Renderer::Impl::drawShadowMap() {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  gl::Viewport(0, 0, kShadowSize, kShadowSize);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  shadowIndexStream.upload(shadowIndices.data(), shadowIndices.size() * sizeof(uint32_t),
+                           GL_ELEMENT_ARRAY_BUFFER);
+  gl::UseProgram(shadowProgram);
+  gl::UniformMatrix4fv(uShadowViewProj, 1, GL_FALSE, shadowViewProj.m);
+  gl::Enable(GL_DEPTH_TEST);
+  // The far sides of shapes go into the map: a lit face is then never compared with its own
+  // depth, and a face turned from the sun is dark anyway.
+  gl::Enable(GL_CULL_FACE);
+  gl::FrontFace(GL_CW);
+  gl::CullFace(GL_FRONT);
+  gl::Enable(GL_POLYGON_OFFSET_FILL);
+  gl::PolygonOffset(1.f, 1.f);
+  gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+  ++counts.drawCalls;
+  gl::Disable(GL_POLYGON_OFFSET_FILL);
+  gl::CullFace(GL_BACK);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
+  gl::Viewport(0, 0, drawW, drawH);
+}
+
+namespace {
+
+// The sky's colours from the camera's background colour: deeper overhead, paler at the horizon,
+// a haze below it.
+struct SkyColours {
+  Vec3 zenith, horizon, ground;
+};
+
+SkyColours skyColours(Color bg) {
+  const Vec3 c{bg.r, bg.g, bg.b};
+  const Vec3 white{0.93f, 0.94f, 0.95f};
+  const Vec3 horizon = c + (white - c) * 0.45f;
+  return {{c.x * 0.72f, c.y * 0.82f, c.z * 0.95f}, horizon, horizon * 0.86f};
+}
+
+}  // namespace
+
+void Renderer::Impl::drawSky(const Camera& cam, const Mat4& view) {
+  const SkyColours sky = skyColours(cam.backgroundColor);
+  const Mat4 proj = cam.projectionMatrix(static_cast<float>(drawW) / static_cast<float>(drawH));
+  const float tanX = 1 / proj.m[0], tanY = 1 / proj.m[5];
+  const Vec3 forward{view.m[2], view.m[6], view.m[10]};
+  const Light::Setup light = Light::setup(Light::main(engine));
+  const Vec3 sun = light.direction.normalized() * -1.f;
+  gl::UseProgram(skyProgram);
+  gl::Uniform3f(uSkyRight, camRight.x * tanX, camRight.y * tanX, camRight.z * tanX);
+  gl::Uniform3f(uSkyUp, camUp.x * tanY, camUp.y * tanY, camUp.z * tanY);
+  gl::Uniform3f(uSkyForward, forward.x, forward.y, forward.z);
+  gl::Uniform3f(uSkySun, sun.x, sun.y, sun.z);
+  gl::Uniform3f(uSkyZenith, sky.zenith.x, sky.zenith.y, sky.zenith.z);
+  gl::Uniform3f(uSkyHorizon, sky.horizon.x, sky.horizon.y, sky.horizon.z);
+  gl::Uniform3f(uSkyGround, sky.ground.x, sky.ground.y, sky.ground.z);
+  gl::Uniform3f(uSkySunColor, light.color.x, light.color.y, light.color.z);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::DepthMask(GL_FALSE);
+  gl::BindVertexArray(skyVao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  ++counts.drawCalls;
+  gl::DepthMask(GL_TRUE);
 }
 
 void Renderer::Impl::drawMeshes(const Mat4& viewProj, const Camera& cam) {
@@ -215,6 +373,12 @@ void Renderer::Impl::drawMeshes(const Mat4& viewProj, const Camera& cam) {
                           offset(offsetof(SceneVertex, nx)));
   gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SceneVertex),
                           offset(offsetof(SceneVertex, rgba)));
+  gl::VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(SceneVertex),
+                          offset(offsetof(SceneVertex, u)));
+  gl::VertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SceneVertex),
+                          offset(offsetof(SceneVertex, layer)));
+  const bool shadows = shadowRadius > 0 && !shadowIndices.empty();
+  if (shadows) drawShadowMap();
   sceneIndexStream.upload(solidIndices.data(), solidIndices.size() * sizeof(uint32_t),
                           GL_ELEMENT_ARRAY_BUFFER);
 
@@ -224,12 +388,40 @@ void Renderer::Impl::drawMeshes(const Mat4& viewProj, const Camera& cam) {
   gl::Uniform3f(uEye, eye.x, eye.y, eye.z);
   gl::Uniform3f(uLightDir, light.direction.x, light.direction.y, light.direction.z);
   gl::Uniform3f(uLightColor, light.color.x, light.color.y, light.color.z);
-  gl::Uniform3f(uAmbient, light.ambient.x, light.ambient.y, light.ambient.z);
-  const Color bg = cam.backgroundColor;
-  gl::Uniform3f(uFogColor, bg.r, bg.g, bg.b);
+  // Open sky above fills shadows with a cool light; the ground bounces a dimmer, warmer one.
+  const Vec3 a = light.ambient;
+  gl::Uniform3f(uSkyAmbient, a.x * 1.05f, a.y * 1.07f, a.z * 1.12f);
+  gl::Uniform3f(uGroundAmbient, a.x * 0.62f, a.y * 0.56f, a.z * 0.48f);
   const float far =
       std::isfinite(cam.farClipPlane) && cam.farClipPlane > 1 ? cam.farClipPlane : 1000.f;
-  gl::Uniform2f(uFog, far * 0.4f, far);
+  if (Light::main(engine)) {
+    // Haze that melts into the sky's horizon.
+    const Vec3 h = skyColours(cam.backgroundColor).horizon;
+    gl::Uniform3f(uFogColor, h.x, h.y, h.z);
+    gl::Uniform2f(uFog, std::min(far * 0.4f, 45.f), std::min(far, 420.f));
+  } else {
+    const Color bg = cam.backgroundColor;
+    gl::Uniform3f(uFogColor, bg.r, bg.g, bg.b);
+    gl::Uniform2f(uFog, far * 0.4f, far);
+  }
+  // The light-space position maps to the map's texels and depth (0..1).
+  Mat4 bias;
+  bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+  bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+  const Mat4 shadowMatrix = bias * shadowViewProj;
+  gl::UniformMatrix4fv(uShadowMatrix, 1, GL_FALSE, shadowMatrix.m);
+  const float texel = 2 * kShadowRadius / kShadowSize;
+  gl::Uniform2f(uShadowOffset, texel * 1.5f, std::max(shadowRadius, 1.f));
+  gl::Uniform3f(uShadowCentre, shadowCentre.x, shadowCentre.y, shadowCentre.z);
+  gl::Uniform1i(uShadows, shadows ? 1 : 0);
+  gl::Uniform1f(uShadowTexel, 1.f / kShadowSize);
+  gl::Uniform1i(uShadowMap, 1);
+  gl::Uniform1i(uPatterns, 2);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, shadowTexture);
+  gl::ActiveTexture(GL_TEXTURE2);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, patternTexture);
+  gl::ActiveTexture(GL_TEXTURE0);
 
   gl::Enable(GL_DEPTH_TEST);
   gl::Enable(GL_CULL_FACE);
@@ -261,6 +453,8 @@ void Renderer::Impl::drawParticles(const Mat4& viewProj) {
                           offset(offsetof(ParticleVertex, cx)));
   gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
                           offset(offsetof(ParticleVertex, r)));
+  gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          offset(offsetof(ParticleVertex, hard)));
   gl::UseProgram(particleProgram);
   gl::UniformMatrix4fv(uParticleViewProj, 1, GL_FALSE, viewProj.m);
   gl::Enable(GL_DEPTH_TEST);
@@ -276,6 +470,7 @@ void Renderer::Impl::drawParticles(const Mat4& viewProj) {
 
 void Renderer::Impl::drawScene() {
   sceneVerts.clear();
+  shadowIndices.clear();
   solidIndices.clear();
   seeThroughIndices.clear();
   particles.clear();
@@ -293,6 +488,8 @@ void Renderer::Impl::drawScene() {
   camRight = {view.m[0], view.m[4], view.m[8]};
   camUp = {view.m[1], view.m[5], view.m[9]};
   pixelsPerUnitAtOne = static_cast<float>(drawH) * 0.5f * cam->projectionMatrix(1).m[5];
+  fitShadow(*cam);
+  if (Light::main(engine)) drawSky(*cam, view);
   // The planes of the view, from the rows of the projection (pointing inwards).
   const float* m = viewProj.m;
   auto row = [&](int r, float* out) {

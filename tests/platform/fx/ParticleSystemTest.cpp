@@ -179,3 +179,26 @@ TEST_F(ParticleSystemTest, ACopyTakesTheSettingsAndPlaysOnItsOwn) {
 }
 
 }  // namespace
+
+// Pooled blasts are copies of a template: how their particles age (colour, growth, the pull
+// down to the floor, chunks) must come with the copy and reach the renderer.
+TEST_F(ParticleSystemTest, HowParticlesAgeIsCopiedAndHandedToTheRenderer) {
+  ParticleSystem& p = make(1, false, false);
+  p.endColor = {0.2f, 0.3f, 0.4f, 1};
+  p.colorOverLifetime = true;
+  p.sizeOverLifetime = 2.5f;
+  p.gravity = 9.5f;
+  p.floorY = 0.25f;
+  p.chunks = true;
+  GameObject& copy = eng.instantiate(p.gameObject());
+  for (const ParticleSystem* s : {&p, copy.getComponent<ParticleSystem>()}) {
+    ASSERT_NE(s, nullptr);
+    const ParticleEmission e = s->emission();
+    EXPECT_TRUE(e.hasEndColor);
+    EXPECT_EQ(e.endColor, (Color{0.2f, 0.3f, 0.4f, 1}));
+    EXPECT_FLOAT_EQ(e.sizeGrowth, 2.5f);
+    EXPECT_FLOAT_EQ(e.gravity, 9.5f);
+    EXPECT_FLOAT_EQ(e.floorY, 0.25f);
+    EXPECT_TRUE(e.chunks);
+  }
+}
