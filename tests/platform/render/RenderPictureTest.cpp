@@ -192,11 +192,16 @@ TEST(RenderPictureTest, TheSkyPalesToTheHorizonAndShowsTheSun) {
     camera(e, eye, up);
     sun(e, kSun);
   };
-  Engine here;
-  Camera& c = camera(here, eye, up);
-  const Vec3 p = c.worldToScreenPoint(eye + toSun * 100, {kW, kH});
-  const Vec3 q = c.worldToScreenPoint(eye + Vec3{0.7f, 0.5f, -1} * 100, {kW, kH});
-  const Vec2 sunAt{p.x, p.y}, offSun{q.x, q.y};
+  Vec2 sunAt, offSun;
+  {
+    // Gone before the picture is drawn: one engine at a time.
+    Engine here;
+    Camera& c = camera(here, eye, up);
+    const Vec3 p = c.worldToScreenPoint(eye + toSun * 100, {kW, kH});
+    const Vec3 q = c.worldToScreenPoint(eye + Vec3{0.7f, 0.5f, -1} * 100, {kW, kH});
+    sunAt = {p.x, p.y};
+    offSun = {q.x, q.y};
+  }
   auto facing = draw(build, why);
   ASSERT_TRUE(facing) << why;
   ASSERT_TRUE(sunAt.x > 0 && sunAt.x < kW && sunAt.y > 0 && sunAt.y < kH);
