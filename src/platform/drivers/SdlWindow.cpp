@@ -208,8 +208,24 @@ Vec2 SdlWindow::lookDelta(Vec2 rel, Vec2 window, float sensitivity, bool invertY
   return {rel.x * per, (invertY ? rel.y : -rel.y) * per};
 }
 
+void SdlWindow::mouseMotion(Vec2 pos, Vec2 rel) {
+  if (locked_) {
+    const Vec2 d = lookDelta(rel, size(), sensitivity_, invertY_);
+    input_.addAxisDelta("Mouse X", d.x);
+    input_.addAxisDelta("Mouse Y", d.y);
+    return;
+  }
+  // A free cursor points; it turns nothing.
+  input_.setMousePosition(pos);
+  if (mouseDown_)
+    ui_.pointerMove(0, pos);
+  else
+    ui_.pointerHover(pos);
+}
+
 void SdlWindow::updatePointerLock() {
-  const bool want = ui_.pointerLocked() && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
+  // SDL holds the capture back itself while another window has the focus.
+  const bool want = ui_.pointerLocked();
   if (want == locked_) return;
   locked_ = want;
   // Where relative mode cannot be had, the view still turns; the cursor just stays visible.
@@ -315,21 +331,8 @@ void SdlWindow::handle(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as such below
-      const Vec2 pos{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-      if (locked_) {
-        const Vec2 d =
-            lookDelta({static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)},
-                      size(), sensitivity_, invertY_);
-        input_.addAxisDelta("Mouse X", d.x);
-        input_.addAxisDelta("Mouse Y", d.y);
-        break;
-      }
-      // A free cursor points; it turns nothing.
-      input_.setMousePosition(pos);
-      if (mouseDown_)
-        ui_.pointerMove(0, pos);
-      else
-        ui_.pointerHover(pos);
+      mouseMotion({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+                  {static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
       break;
     }
     case SDL_MOUSEBUTTONDOWN:

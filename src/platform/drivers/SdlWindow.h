@@ -66,11 +66,12 @@ class SdlWindow {
   // Axis deltas ("Mouse X", "Mouse Y") for a relative move of `relPx` in a window of
   // `windowPx`.
   static Vec2 lookDelta(Vec2 relPx, Vec2 windowPx, float sensitivity, bool invertY);
-  // Hands one SDL event over, as pollEvents does (tests feed their own).
-  void handle(const SDL_Event& e);
+  // The mouse moved to `pos` by `rel` (window pixels), as SDL reports it.
+  void mouseMotion(Vec2 pos, Vec2 rel);
 
  private:
   SdlWindow(Engine& engine, SDL_Window* window, void* context);
+  void handle(const SDL_Event& e);
   void key(int code, bool down);
   void updatePointerLock();
   void updateAxes();
