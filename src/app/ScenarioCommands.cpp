@@ -519,7 +519,9 @@ ScenarioCommands::ScenarioCommands() {
          if (!g) return "no object at " + l.words[1];
          auto* w = g->getComponent<engine::Widget>();
          if (!w) return l.words[1] + " has no widget to tap";
-         pressAt(c, 1, w->rect.center());
+         // Where the widget is on the screen, whatever its size.
+         const auto& ui = c.engine.service<engine::UiSystem>();
+         pressAt(c, 1, ui.toCanvas(ui.screenRect(*w).center()));
          return "";
        },
        {}});

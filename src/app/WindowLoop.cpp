@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/WindowSettings.h"
 #include "app/WindowStats.h"
 #include "platform/app/Application.h"
 #include "platform/core/Engine.h"
@@ -15,6 +16,8 @@
 #include "platform/drivers/SdlWindow.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/Renderer.h"
+#include "progress/ProgressKeys.h"
+#include "progress/ProgressStore.h"
 
 namespace app {
 namespace {
@@ -45,6 +48,8 @@ struct WindowLoop::Impl {
   bool vsyncHonoured = false;
   bool started = false;
   Clock::time_point lastStart;
+  std::optional<std::string> settingsFile;
+  WindowSettings settings;  // the windowed size is kept while full screen
 
   Impl(engine::Engine& e) : engine(e), app(e.service<engine::Application>()) {}
   double frameSeconds(bool shown) const;
@@ -72,12 +77,19 @@ std::unique_ptr<WindowLoop> WindowLoop::open(engine::Engine& engine, const RunOp
   impl->fixedStep = fixedStep;
   impl->stats = stats;
   std::string error;
-  impl->window = engine::SdlWindow::open(engine, engine::SdlWindow::kDefaultWidth,
-                                         engine::SdlWindow::kDefaultHeight, error);
+  impl->settingsFile = WindowSettings::path(options.store);
+  if (impl->settingsFile) {
+    std::string warning;
+    impl->settings = WindowSettings::load(*impl->settingsFile, warning);
+    if (!warning.empty()) engine::log::warning(warning);
+  }
+  impl->window =
+      engine::SdlWindow::open(engine, impl->settings.width, impl->settings.height, error);
   if (!impl->window) {
     err << "error: " << error << "; play headless with --headless\n";
     return nullptr;
   }
+  if (impl->settings.fullscreen) impl->window->setFullscreen(true);
   impl->renderer = std::make_unique<engine::Renderer>(engine);
   if (!impl->renderer->init(engine::SdlWindow::glProcAddress, error)) {
     err << "error: cannot draw in the window: " << error << "; play headless with --headless\n";
@@ -95,6 +107,13 @@ std::unique_ptr<WindowLoop> WindowLoop::open(engine::Engine& engine, const RunOp
 WindowLoop::WindowLoop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WindowLoop::~WindowLoop() {
+  Impl& r = *impl_;
+  if (r.settingsFile) {
+    r.settings.fullscreen = r.window->fullscreen();
+    std::string error;
+    if (!r.settings.save(*r.settingsFile, error))
+      engine::log::warning("the window's size is not kept: " + error);
+  }
   impl_->engine.removeSystem(impl_->renderer.get());
   impl_->renderer.reset();  // its GL objects go while the context still exists
   impl_->window.reset();
@@ -123,6 +142,18 @@ void WindowLoop::frame() {
     r.appliedVsync = vsync;
   }
   r.window->setScreenSaverAllowed(r.app.screenMaySleep());
+  {
+    const ProgressStore& store = ProgressStore::current();
+    r.window->setLook(store.getFloat(progresskeys::kMouseSensitivity, 1.f),
+                      store.getInt(progresskeys::kInvertY) != 0);
+  }
+  if (!r.window->fullscreen()) {
+    const engine::Vec2 size = r.window->size();
+    r.settings.width =
+        std::clamp(static_cast<int>(size.x), WindowSettings::kMinSide, WindowSettings::kMaxSide);
+    r.settings.height =
+        std::clamp(static_cast<int>(size.y), WindowSettings::kMinSide, WindowSettings::kMaxSide);
+  }
   const bool shown = r.window->shown();
   r.renderer->setSuspended(!shown);
 

@@ -108,6 +108,7 @@ void buildGameplay(engine::Engine& e) {
     if (manager) manager->LevelComp_Fail(true);
   });
   player.gameEssentials.LevelWinCutscene = &win;
+  buildWinCamera(b, player, win);
 
   GameObject& intro = b.hidden("Cutscene");
   auto& introCut = intro.addComponent<TimedCutscene>();

@@ -256,9 +256,26 @@ void Toolkit_GameplayManager::LevelComplete() {
   progression::advanceModeUnlockChain(store, selectedModeName);
 }
 
+std::string Toolkit_GameplayManager::failReason(int form) {
+  switch (static_cast<Controler>(form)) {
+    case Controler::car:
+      return "DESTROYED\nYour car was wrecked by enemy fire.";
+    case Controler::bike:
+      return "DESTROYED\nYour bike was wrecked by enemy fire.";
+    case Controler::dino:
+      return "DESTROYED\nThe dinosaur's health ran out.";
+    default:
+      return "DESTROYED\nThe robot's health ran out.";
+  }
+}
+
 void Toolkit_GameplayManager::LevelFail() {
   engine().setTimeScale(0);
   engine().setListenerVolume(0);
+  if (engine::Text* t = failReasonText.get()) {
+    const Kavrex_GameManger* p = Kavrex_GameManger::instance;
+    t->text = failReason(p ? static_cast<int>(p->Controler) : 0);
+  }
   show(gameplayManager_FailPanel, true);
   if (auto* s = sound()) s->playLevelFailSound(1);
   if (Kavrex_GameManger* p = Kavrex_GameManger::instance) {

@@ -46,6 +46,7 @@ class Toolkit_GameplayManager : public engine::Behaviour, public engine::LevelGo
   engine::Ref<engine::Text> mainMenuManager_LoadingText;
   engine::Ref<engine::Text> objectiveText;
   engine::Ref<engine::Text> levlNUM;
+  engine::Ref<engine::Text> failReasonText;  // on the fail panel: what ended the level
   engine::Ref<engine::GameObject> Tutorial;
   engine::Ref<engine::GameObject> level;
   engine::Ref<Kavrex_lLevelManager> levelmanager;  // empty until levelStart
@@ -70,6 +71,8 @@ class Toolkit_GameplayManager : public engine::Behaviour, public engine::LevelGo
   void LevelComp_Fail(bool Comp);
   void LevelComplete();
   void LevelFail();
+  // What the fail panel says ended the level, for the form the player was in.
+  static std::string failReason(int controlerForm);
   // Starts the coin animation.
   void AddScoreAim();
 

@@ -65,7 +65,8 @@ std::optional<std::string_view> afterMode(std::string_view s) {
 
 std::optional<engine::ValueType> knownType(std::string_view key) {
   using engine::ValueType;
-  if (key == kMusic || key == kSound) return ValueType::Float;
+  if (key == kMusic || key == kSound || key == kMouseSensitivity) return ValueType::Float;
+  if (key == kInvertY) return ValueType::Int;
   if (auto index = after(key, "SliderLockedValue"); index && isIndex(*index))
     return ValueType::Float;
   static constexpr std::array<std::string_view, 25> kIntKeys = {

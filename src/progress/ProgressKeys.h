@@ -33,6 +33,9 @@ inline constexpr std::string_view kTotalScore = "TotalScore";
 inline constexpr std::string_view kWeather = "Weather";
 inline constexpr std::string_view kEnviorment = "Enviorment";
 inline constexpr std::string_view kDifficulity = "Difficulity";
+// Mouse look: a factor on the mouse's turn (1 as shipped) and 1 to turn the vertical look over.
+inline constexpr std::string_view kMouseSensitivity = "MouseSensitivity";
+inline constexpr std::string_view kInvertY = "InvertY";
 // Written by the unlock-all-levels action, without a mode name; never read.
 inline constexpr std::string_view kTotalLevelUnlocked = "TotalLevelUnlocked";
 // The two rewarded-offer counters whose names the code fixes.

@@ -72,6 +72,8 @@ struct Ui {
 };
 
 Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& player);
+// The win cutscene's camera move round the player's form, shown with `winCutscene`.
+void buildWinCamera(SceneBuilder& b, Kavrex_GameManger& player, engine::GameObject& winCutscene);
 void buildCity(SceneBuilder& b, engine::GameObject& environment,
                engine::Ref<engine::GameObject>& buildingsRoot);
 void buildTraffic(SceneBuilder& b, engine::GameObject& environment);

@@ -119,11 +119,14 @@ engine::Image& healthBar(GameObject& enemy, float height) {
   fill.color = {0.95f, 0.2f, 0.15f, 1};
   fill.fillMethod = engine::Image::FillMethod::Horizontal;
   fill.raycastTarget = false;
+  // Placed from the camera's view of the stretched reference canvas (its shade follows it).
+  fill.anchorX = fill.anchorY = engine::Anchor::Stretch;
   GameObject& shade = enemy.engine().createObject("Shade", &bar.transform());
   auto& s = shade.addComponent<engine::Image>();
   s.rect = {0, 0, 70, 8};
   s.color = {0, 0, 0, 0.3f};
   s.raycastTarget = false;
+  s.anchorX = s.anchorY = engine::Anchor::Stretch;
   return fill;
 }
 

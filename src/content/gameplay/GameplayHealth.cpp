@@ -16,6 +16,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Icon.h"
 #include "player/Kavrex_GameManger.h"
 #include "world/Health.h"
 
@@ -48,8 +49,12 @@ void buildHealth(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui, GameObject
   h.makeExplosion = true;
 
   GameObject& bar = b.object("HealthBar", ui.hud.get());
-  b.image("Back", bar, {20, 84, 250, 26}, {0, 0, 0, 0.5f});
-  auto& fill = b.image("Fill", bar, {23, 87, 244, 20}, {0.2f, 0.85f, 0.3f, 1});
+  auto& heart = bar.addComponent<engine::Icon>();
+  heart.rect = {20, 80, 34, 34};
+  heart.shape = engine::Icon::Shape::Heart;
+  heart.color = {1, 0.3f, 0.35f, 1};
+  b.image("Back", bar, {58, 84, 212, 26}, {0, 0, 0, 0.5f});
+  auto& fill = b.image("Fill", bar, {61, 87, 206, 20}, {0.2f, 0.85f, 0.3f, 1});
   fill.fillMethod = engine::Image::FillMethod::Horizontal;
   h.healthImage = &fill;
   h.healthtext = &b.text("HealthText", *ui.hud, {280, 78, 120, 38}, "100%", 28);

@@ -4,20 +4,27 @@
 #include <string>
 
 #include "content/ButtonKey.h"
+#include "content/CountUp.h"
 #include "content/FootControls.h"
 #include "content/HoldButtonsAxis.h"
 #include "content/MoveStick.h"
 #include "content/PadFeedback.h"
 #include "content/ObjectivePreview.h"
+#include "content/PowerUpHint.h"
 #include "content/SceneBuilder.h"
+#include "content/WinCamera.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/HitBox.h"
 #include "kits/Radar.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/CameraJoystick.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/LookPad.h"
+#include "platform/ui/PanelKeys.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/TouchHoldButton.h"
 #include "player/Kavrex_GameManger.h"
+#include "progress/ProgressKeys.h"
 #include "progress/ProgressStore.h"
 #include "progress/Progression.h"
 #include "vehicles/VehicleSceneController.h"
@@ -46,6 +53,36 @@ engine::Button& keyButton(SceneBuilder& b, GameObject& parent, const char* name,
 }
 
 namespace {
+
+engine::Icon& icon(SceneBuilder& b, GameObject& parent, const char* name, engine::Rect r,
+                   engine::Icon::Shape shape, engine::Color c) {
+  auto& i = b.object(name, &parent).addComponent<engine::Icon>();
+  i.rect = r;
+  i.shape = shape;
+  i.color = c;
+  return i;
+}
+
+// A small caption over a HUD figure.
+void caption(SceneBuilder& b, GameObject& parent, const char* name, engine::Rect r,
+             const char* words) {
+  auto& t = b.text(name, parent, r, words, 15, {0.75f, 0.8f, 0.9f, 1});
+  t.align = engine::Text::Align::Left;
+  t.raycastTarget = false;
+}
+
+// The keys of a panel: Enter presses `main`, Escape `back`.
+engine::PanelKeys& panelKeys(GameObject& panel, GameObject* main, GameObject* back) {
+  auto& k = panel.addComponent<engine::PanelKeys>();
+  if (main) k.main = main->getComponent<engine::Button>();
+  if (back) k.back = back->getComponent<engine::Button>();
+  return k;
+}
+
+GameObject* child(GameObject& g, const char* path) {
+  engine::Transform* t = g.transform().find(path);
+  return t ? &t->gameObject() : nullptr;
+}
 
 // What the forms on foot share: the look pad, the fire button, the stick that walks, jump and
 // the two close-range attacks.
@@ -95,13 +132,35 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   GameObject& hud = b.object("GamePlayBtnPanel", &canvas);
   hud.setActive(false);
   ui.hud = &hud;
+  // Each figure with an icon and a caption: score out of the target, kills out of the quota,
+  // the coin balance, the level.
+  const engine::Color gold{1, 0.82f, 0.2f, 1};
   b.image("ScoreBack", hud, {20, 16, 250, 56}, {0, 0, 0, 0.45f});
-  ui.score = &b.text("Score", hud, {20, 16, 250, 56}, "0/0", 34);
+  icon(b, hud, "ScoreIcon", {28, 24, 40, 40}, engine::Icon::Shape::Star, gold);
+  caption(b, hud, "ScoreCaption", {76, 18, 190, 16}, "SCORE / TARGET");
+  ui.score = &b.text("Score", hud, {72, 30, 198, 40}, "0/0", 30);
   b.image("KillBack", hud, {290, 16, 170, 56}, {0, 0, 0, 0.45f});
-  ui.kills = &b.text("KillCounter", hud, {290, 16, 170, 56}, "0/0", 30, kTextDim);
-  ui.level = &b.text("LevelNumber", hud, {1040, 80, 220, 40}, "1", 28, kTextDim);
-  keyButton(b, hud, "Pause", {1180, 16, 84, 56}, "II", engine::key::Escape,
-            call(&Toolkit_GameplayManager::Pause));
+  icon(b, hud, "KillIcon", {298, 24, 40, 40}, engine::Icon::Shape::Target, {1, 0.35f, 0.3f, 1});
+  caption(b, hud, "KillCaption", {346, 18, 110, 16}, "KILLS / QUOTA");
+  ui.kills = &b.text("KillCounter", hud, {342, 30, 118, 40}, "0/0", 28);
+  // The row of figures holds to the left edge together, though the coins reach the middle.
+  auto& coinBack = b.image("CoinBack", hud, {480, 16, 170, 56}, {0, 0, 0, 0.45f});
+  coinBack.anchorX = engine::Anchor::Start;
+  icon(b, coinBack.gameObject(), "CoinIcon", {488, 24, 40, 40}, engine::Icon::Shape::Coin, gold);
+  caption(b, coinBack.gameObject(), "CoinCaption", {536, 18, 110, 16}, "COINS");
+  b.text("Coins", coinBack.gameObject(), {532, 30, 118, 40},
+         std::to_string(ProgressStore::current().getInt(progresskeys::kTotalCoins)), 28, gold);
+  b.image("LevelBack", hud, {1044, 76, 220, 44}, {0, 0, 0, 0.45f});
+  auto& levelWord = b.text("LevelCaption", hud, {1056, 76, 110, 44}, "LEVEL", 28);
+  levelWord.align = engine::Text::Align::Left;
+  ui.level = &b.text("LevelNumber", hud, {1160, 76, 96, 44}, "1", 32, gold);
+  GameObject& pauseButton =
+      b.button("Pause", hud, {1180, 16, 84, 56}, "II", call(&Toolkit_GameplayManager::Pause))
+          .gameObject();
+  // The game's own view: the mouse is captured to look; Escape and P pause.
+  auto& viewKeys = panelKeys(hud, nullptr, &pauseButton);
+  viewKeys.keys.push_back({engine::key::P, pauseButton.getComponent<engine::Button>()});
+  viewKeys.locksPointer = true;
 
   // The minimap, top right: soldiers held on its rim so they can be found, traffic, public
   // cars to take, and the buildings' footprints.
@@ -109,7 +168,24 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   ui.radarCanvas = &radarCanvas;
   GameObject& radarObj = b.object("Radar", &radarCanvas);
   auto& radar = radarObj.addComponent<engine::Radar>();
-  radar.rect.y = 126;  // below the pause button and the level number
+  radar.rect.y = 132;  // below the pause button and the level number
+  // A frame round the map, with its caption.
+  {
+    const engine::Rect m = radar.rect;
+    const engine::Color edge{0.55f, 0.85f, 0.7f, 0.9f};
+    constexpr float t = 3;
+    b.image("MapFrameTop", radarCanvas, {m.x - t, m.y - t, m.w + 2 * t, t}, edge).raycastTarget =
+        false;
+    b.image("MapFrameBottom", radarCanvas, {m.x - t, m.y + m.h, m.w + 2 * t, t}, edge)
+        .raycastTarget = false;
+    b.image("MapFrameLeft", radarCanvas, {m.x - t, m.y, t, m.h}, edge).raycastTarget = false;
+    b.image("MapFrameRight", radarCanvas, {m.x + m.w, m.y, t, m.h}, edge).raycastTarget = false;
+    b.image("MapCaptionBack", radarCanvas, {m.x - t, m.y + m.h + t, m.w + 2 * t, 20},
+            {0, 0, 0, 0.5f})
+        .raycastTarget = false;
+    b.text("MapCaption", radarCanvas, {m.x, m.y + m.h + t, m.w, 20}, "MAP", 15, edge)
+        .raycastTarget = false;
+  }
   radar.canvas = &radarCanvas;
   radar.kinds = {{"Building", {0.55f, 0.58f, 0.62f, 1}, 4, false, true},
                  {"Traffic", {1, 0.85f, 0.2f, 1}, 5},
@@ -215,13 +291,32 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
     pc->TransformRobo();
   });
 
+  // The power-ups: each its own icon under a lock whose dark sweep shrinks as levels are won,
+  // with a padlock while any of it is left, and a hint on a touch or under the mouse.
   GameObject& powerUps = b.object("PowerUps", &canvas);
+  const engine::Icon::Shape shapes[] = {engine::Icon::Shape::Bolt, engine::Icon::Shape::Shield,
+                                        engine::Icon::Shape::Heart};
   for (int i = 0; i < 3; ++i) {
     float x = 20 + i * 90.f;
-    b.image("PowerUp" + std::to_string(i), powerUps, {x, 620, 80, 80}, {0.3f, 0.7f, 0.4f, 1});
-    auto& lock = b.image("Lock" + std::to_string(i), powerUps, {x, 620, 80, 80}, {0, 0, 0, 0.7f});
+    const std::string n = std::to_string(i);
+    auto& slot = b.image("PowerUp" + n, powerUps, {x, 620, 80, 80}, {0.2f, 0.5f, 0.3f, 1});
+    icon(b, slot.gameObject(), "Icon", {x + 14, 634, 52, 52}, shapes[i], {0.85f, 1, 0.85f, 1});
+    auto& lock = b.image("Lock" + n, powerUps, {x, 620, 80, 80}, {0, 0, 0, 0.7f});
     lock.fillMethod = engine::Image::FillMethod::Radial360;
+    lock.raycastTarget = false;
+    icon(b, lock.gameObject(), "Padlock", {x + 50, 622, 28, 28}, engine::Icon::Shape::Padlock,
+         {1, 0.85f, 0.3f, 1});
     ui.locks.push_back(&lock);
+    GameObject& hint = b.hidden("Hint" + n, &powerUps);
+    b.image("Back", hint, {20, 574, 420, 40}, {0, 0, 0, 0.7f}).raycastTarget = false;
+    auto& hintText = b.text("Text", hint, {28, 574, 410, 40}, "", 18);
+    hintText.align = engine::Text::Align::Left;
+    hintText.raycastTarget = false;
+    auto& h = slot.gameObject().addComponent<PowerUpHint>();
+    h.name = "Power-up " + std::to_string(i + 1);
+    h.lock = &lock;
+    h.hint = &hint;
+    h.hintText = &hintText;
   }
 
   GameObject& objective = b.panel("ObjectivePanel", canvas, {290, 150, 700, 420});
@@ -230,8 +325,10 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   ui.objective = &objective;
   b.text("Title", objective, {290, 175, 700, 60}, "OBJECTIVE", 44);
   ui.objectiveText = &b.text("Objective", objective, {330, 260, 620, 140}, "", 30, kTextDim);
-  b.button("OK", objective, {540, 460, 200, 70}, "OK",
-           call(&Toolkit_GameplayManager::ObjectiveOkBtn));
+  GameObject& ok = b.button("OK", objective, {540, 460, 200, 70}, "OK",
+                            call(&Toolkit_GameplayManager::ObjectiveOkBtn))
+                       .gameObject();
+  panelKeys(objective, &ok, &ok);
 
   GameObject& pause = b.panel("PausePanel", canvas, {0, 0, 1280, 720}, {0, 0, 0, 0.7f});
   pause.setActive(false);
@@ -241,31 +338,58 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   b.button("Restart", pause, {490, 320, 300, 70}, "Restart",
            call(&Toolkit_GameplayManager::Restart));
   b.button("Home", pause, {490, 410, 300, 70}, "Home", call(&Toolkit_GameplayManager::Home));
+  GameObject* resume = child(pause, "Resume");
+  panelKeys(pause, resume, resume)
+      .keys.push_back({engine::key::P, resume->getComponent<engine::Button>()});
   followPadInLegend(b.text(
       "Keys", pause, {90, 510, 1100, 150},
       "W A S D or arrows walk and drive   mouse looks   left mouse button fire   V vehicle guns\n"
       "Space jump / hand brake   X fly (E up, Q down)   H slam   G spin   1 robot  2 car  3 dino  "
       "4 bike\n"
-      "T get in or out   Y take a car   C camera   F engine   P slow to a stop   R reload   F11 "
-      "full screen",
+      "T get in or out   Y take a car   C camera   F engine   Esc or P pause   R reload   F11 "
+      "full screen\n"
+      "On a panel: Enter presses the lit button, Tab or the arrows pick another, Esc goes back",
       20, kTextDim));
 
-  GameObject& complete = b.panel("CompletePanel", canvas, {290, 120, 700, 480});
+  // See-through enough that the win camera's view of the robot shows behind it.
+  GameObject& complete =
+      b.panel("CompletePanel", canvas, {290, 120, 700, 480}, {0.05f, 0.07f, 0.12f, 0.55f});
   complete.setActive(false);
   ui.complete = &complete;
   b.text("Title", complete, {290, 150, 700, 70}, "LEVEL COMPLETE", 48);
+  // "Coins" holds what was paid; the figure shown counts up to it.
   ui.completeCoins = &b.text("Coins", complete, {290, 250, 700, 70}, "0", 44, {1, 0.85f, 0.2f, 1});
-  b.button("Next", complete, {540, 360, 200, 70}, "Next", call(&Toolkit_GameplayManager::Next));
+  ui.completeCoins->setEnabled(false);
+  b.text("Paid", complete, {290, 222, 700, 30}, "SCORE PAID IN COINS", 20, kTextDim);
+  icon(b, complete, "CoinIcon", {470, 256, 56, 56}, engine::Icon::Shape::Coin, {1, 0.82f, 0.2f, 1});
+  auto& counted =
+      b.text("CoinsCounted", complete, {530, 250, 300, 70}, "+0", 48, {1, 0.85f, 0.2f, 1});
+  counted.align = engine::Text::Align::Left;
+  auto& count = complete.addComponent<CountUp>();
+  count.source = ui.completeCoins;
+  count.shown = &counted;
+  GameObject& next =
+      b.button("Next", complete, {540, 360, 200, 70}, "Next", call(&Toolkit_GameplayManager::Next))
+          .gameObject();
   b.button("Restart", complete, {380, 460, 200, 70}, "Restart",
            call(&Toolkit_GameplayManager::Restart));
-  b.button("Home", complete, {700, 460, 200, 70}, "Home", call(&Toolkit_GameplayManager::Home));
+  GameObject& completeHome =
+      b.button("Home", complete, {700, 460, 200, 70}, "Home", call(&Toolkit_GameplayManager::Home))
+          .gameObject();
+  panelKeys(complete, &next, &completeHome);
 
   GameObject& fail = b.panel("FailPanel", canvas, {290, 150, 700, 420});
   fail.setActive(false);
   ui.fail = &fail;
   b.text("Title", fail, {290, 180, 700, 70}, "LEVEL FAILED", 48);
-  b.button("Retry", fail, {380, 400, 200, 70}, "Retry", call(&Toolkit_GameplayManager::retry));
-  b.button("Home", fail, {700, 400, 200, 70}, "Home", call(&Toolkit_GameplayManager::Home));
+  gm.failReasonText = &b.text("Reason", fail, {330, 260, 620, 110}, "", 28, {1, 0.55f, 0.45f, 1});
+  GameObject& retry =
+      b.button("Retry", fail, {380, 400, 200, 70}, "Retry", call(&Toolkit_GameplayManager::retry))
+          .gameObject();
+  GameObject& failHome =
+      b.button("Home", fail, {700, 400, 200, 70}, "Home", call(&Toolkit_GameplayManager::Home))
+          .gameObject();
+  panelKeys(fail, &retry, &failHome);
 
   GameObject& loading =
       b.panel("LoadingPanel", canvas, {0, 0, 1280, 720}, {0.02f, 0.03f, 0.06f, 1});
@@ -277,17 +401,33 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   bar.setFillAmount(0);
   ui.loadingBar = &bar;
   ui.loadingText = &b.text("LoadingText", loading, {340, 350, 600, 60}, "0%", 36);
+  // Over everything while it loads: no keys reach the panels under it.
+  panelKeys(loading, nullptr, nullptr);
 
   GameObject& adWait = b.panel("AdWaitPanel", canvas, {440, 300, 400, 120});
   adWait.setActive(false);
   ui.adWait = &adWait;
   b.text("Text", adWait, {440, 300, 400, 120}, "Loading ad...", 30);
+  panelKeys(adWait, nullptr, nullptr);
 
   GameObject& coin = b.object("CoinAnimation", &canvas);
   coin.setActive(false);
-  b.image("Coin", coin, {220, 22, 44, 44}, {1, 0.8f, 0.1f, 1});
+  // Pops over the COINS figure.
+  icon(b, coin, "Coin", {486, 22, 44, 44}, engine::Icon::Shape::Coin, {1, 0.8f, 0.1f, 1}).anchorX =
+      engine::Anchor::Start;
   ui.coinAnimation = &coin;
   return ui;
+}
+
+void buildWinCamera(SceneBuilder& b, Kavrex_GameManger& player, GameObject& winCutscene) {
+  GameObject& cam = b.hidden("WinCamera");
+  cam.tag = "MainCamera";
+  cam.addComponent<engine::Camera>();
+  auto& move = winCutscene.addComponent<WinCamera>();
+  move.camera = &cam;
+  // The vehicles and the dinosaur are active only while the player is in them; the robot last.
+  move.subjects = {player.carComponent.playerCar, player.bikeComponent.bike,
+                   player.dinoComponent.Dino, player.playerComponent.player};
 }
 
 }  // namespace content::gameplay

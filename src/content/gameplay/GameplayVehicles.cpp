@@ -217,6 +217,8 @@ void buildVehicleScene(SceneBuilder& b, Kavrex_GameManger& p, const Ui& ui,
   vsc.startingVehicle = 0;
   vsc.player = &p.playerComponent.player->gameObject();
   vsc.startInPlayer = true;
+  // P opens the pause panel in this game; the controller's own easing to a stop would fight it.
+  vsc.controls.enable_pause_Input = false;
   vsc.selectControls = touch ? VehicleSceneController::ControlTypeFree::mobileButton
                              : VehicleSceneController::ControlTypeFree::windows;
   vsc.buttonLeft = ui.steerLeft;

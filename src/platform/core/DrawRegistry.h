@@ -110,6 +110,11 @@ class DrawRegistry final : public EngineSystem {
   // nothing once warm, unless groups are out of order.
   void interfaceOrder(std::vector<const DrawProxy*>& out);
 
+  // The size of the screen the interface is laid out on, in the units its proxies draw in
+  // (the window's pixels once the interface knows them).
+  void setInterfaceExtent(float w, float h) { extent_ = {w, h}; }
+  Vec2 interfaceExtent() const { return extent_; }
+
   // Whether `object` or an object above it waits to be destroyed at the end of the frame.
   static bool pendingDestroy(const GameObject& object);
   // Whether `a` comes before `b` in scene order.
@@ -123,6 +128,7 @@ class DrawRegistry final : public EngineSystem {
   void visit(const Transform& t, int order);
 
   Engine& engine_;
+  Vec2 extent_{1280, 720};
   std::array<std::vector<DrawProxy*>, kDrawKinds> lists_;
   std::array<size_t, kDrawKinds> holes_{};
   // Scratch of interfaceOrder.

@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/drivers/SdlGamepad.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/UiSystem.h"
 
 namespace engine {
@@ -70,7 +73,9 @@ int codeFor(SDL_Keycode k) {
 
 }  // namespace
 
-void* SdlWindow::glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* SdlWindow::glProcAddress(const char* name) {
+  return SDL_GL_GetProcAddress(name);
+}
 
 bool SdlWindow::displayAvailable(std::string& why) {
   const char* x = std::getenv("DISPLAY");
@@ -199,7 +204,56 @@ void SdlWindow::setScreenSaverAllowed(bool allowed) {
     SDL_DisableScreenSaver();
 }
 
+void SdlWindow::setLook(float sensitivity, bool invertY) {
+  sensitivity_ = std::isfinite(sensitivity) ? std::clamp(sensitivity, 0.05f, 10.f) : 1.f;
+  invertY_ = invertY;
+}
+
+Vec2 SdlWindow::lookDelta(Vec2 rel, Vec2 window, float sensitivity, bool invertY) {
+  // By canvas units, so a turn takes the same hand movement in a small window and a large one.
+  const float k = interfaceScale(window);
+  const float per = kLookPerCanvasUnit * sensitivity / k;
+  return {rel.x * per, (invertY ? rel.y : -rel.y) * per};
+}
+
+void SdlWindow::mouseMotion(Vec2 pos, Vec2 rel) {
+  if (locked_) {
+    const Vec2 d = lookDelta(rel, size(), sensitivity_, invertY_);
+    if (tap_) tap_->axisDelta("Mouse X", d.x), tap_->axisDelta("Mouse Y", d.y);
+    input_.addAxisDelta("Mouse X", d.x);
+    input_.addAxisDelta("Mouse Y", d.y);
+    return;
+  }
+  // A free cursor points; it turns nothing.
+  input_.setMousePosition(pos);
+  if (pads_ && pads_->ownMotion(pos)) return;  // the pad moved it onto a button
+  if (mouseDown_) {
+    if (tap_) tap_->pointer(InputTap::Pointer::Move, 0, pos);
+    ui_.pointerMove(0, pos);
+  } else {
+    ui_.pointerHover(pos);
+  }
+}
+
+void SdlWindow::updatePointerLock() {
+  // SDL holds the capture back itself while another window has the focus.
+  const bool want = ui_.pointerLocked();
+  if (want == locked_) return;
+  locked_ = want;
+  // Where relative mode cannot be had, the view still turns; the cursor just stays visible.
+  SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+  if (want) {
+    // What was hovered is not under a cursor any more; a click now aims at the middle.
+    ui_.pointerHover({-1, -1});
+    input_.setMousePosition({width_ * 0.5f, height_ * 0.5f});
+  } else {
+    SDL_WarpMouseInWindow(window_, width_ / 2, height_ / 2);
+    input_.setMousePosition({width_ * 0.5f, height_ * 0.5f});
+  }
+}
+
 void SdlWindow::pollEvents() {
+  updatePointerLock();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN) input_.setPadInUse(false);
@@ -208,6 +262,8 @@ void SdlWindow::pollEvents() {
   const uint64_t now = SDL_GetTicks64();
   pads_->frame(lastPoll_ ? static_cast<float>(now - lastPoll_) / 1000.f : 0.f);
   lastPoll_ = now;
+  // A panel opened or closed by this frame's keys changes the capture before the frame runs.
+  updatePointerLock();
 }
 
 void SdlWindow::key(int code, bool down) {
@@ -247,20 +303,18 @@ void SdlWindow::pointerDown(int id, Vec2 pos) {
   if (tap_) tap_->pointer(InputTap::Pointer::Down, id, pos);
   ui_.pointerDown(id, pos);
   if (renderer_) renderer_->pointerPressed(id, target);
-  if (id == 0) mouseOnControl_ = target != nullptr;
 }
 
 void SdlWindow::pointerUp(int id, Vec2 pos) {
   if (tap_) tap_->pointer(InputTap::Pointer::Up, id, pos);
   ui_.pointerUp(id, pos);
   if (renderer_) renderer_->pointerReleased(id);
-  if (id == 0) mouseOnControl_ = false;
 }
 
 void SdlWindow::releaseEverything() {
   for (int code = 0; code < key::kCount; ++code)
     if (held_[code]) key(code, false);
-  mouseDown_ = mouseOnControl_ = false;
+  mouseDown_ = false;
   fingers_.fill(-1);
   if (tap_) tap_->pointersCancelled();
   ui_.cancelAll();
@@ -302,22 +356,8 @@ void SdlWindow::handle(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as such below
-      const Vec2 pos{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-      input_.setMousePosition(pos);
-      if (pads_->ownMotion(pos)) break;  // the pad chose a button; the view stays
-      if (mouseDown_) {
-        if (tap_) tap_->pointer(InputTap::Pointer::Move, 0, pos);
-        ui_.pointerMove(0, pos);
-      }
-      if (!mouseOnControl_) {
-        const float sx = UiSystem::kReferenceWidth / static_cast<float>(std::max(width_, 1));
-        const float sy = UiSystem::kReferenceHeight / static_cast<float>(std::max(height_, 1));
-        const float dx = static_cast<float>(e.motion.xrel) * sx * kLookPerCanvasUnit;
-        const float dy = -static_cast<float>(e.motion.yrel) * sy * kLookPerCanvasUnit;
-        if (tap_) tap_->axisDelta("Mouse X", dx), tap_->axisDelta("Mouse Y", dy);
-        input_.addAxisDelta("Mouse X", dx);
-        input_.addAxisDelta("Mouse Y", dy);
-      }
+      mouseMotion({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+                  {static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -327,7 +367,8 @@ void SdlWindow::handle(const SDL_Event& e) {
       const Vec2 pos{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
       if (e.button.button == SDL_BUTTON_LEFT) {
         key(key::Mouse0, down);
-        if (down && !mouseDown_) {
+        // Captured, the button fires; a press begun on a panel still ends there.
+        if (down && !mouseDown_ && !locked_) {
           mouseDown_ = true;
           pointerDown(0, pos);
         } else if (!down && mouseDown_) {

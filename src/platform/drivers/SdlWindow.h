@@ -4,9 +4,12 @@
 //
 // - Keys by their codes (letters as lowercase ASCII, Space 32, arrows 273..276...); W/S/A/D and
 //   the arrows feed "Vertical" and "Horizontal". F11 switches full screen.
-// - Mouse motion feeds "Mouse X" and "Mouse Y" (0.1 per canvas unit, up positive) unless the
-//   left button is holding a control; the wheel feeds "Mouse ScrollWheel" (0.1 a notch). The
-//   left button is pointer 0 and key 323 (Mouse0), the right one key 324.
+// - While the interface asks for it (UiSystem::pointerLocked: the game's own view is on top)
+//   the mouse is captured in relative mode and its motion feeds "Mouse X" and "Mouse Y" (0.1
+//   per canvas unit at sensitivity 1, up positive, turned over with invert-Y); the left button
+//   is then key 323 (Mouse0) alone, aimed at the middle of the screen. Otherwise the cursor is
+//   free, moves turn nothing, hovering lights controls and the left button is pointer 0 as well.
+//   The wheel feeds "Mouse ScrollWheel" (0.1 a notch); the right button is key 324.
 // - Fingers are pointers 1, 2, ... for as long as each touches, several at once.
 // - Losing the focus lets go of every key and pointer, so nothing stays held.
 // - Gamepads: see SdlGamepad.
@@ -61,11 +64,20 @@ class SdlWindow {
   void setScreenSaverAllowed(bool allowed);
   // Shown what the keyboard, mouse, fingers and pads feed in; null for none.
   void setInputTap(InputTap* tap);
+  // The look per mouse move: a factor (kept in 0.05..10) and whether up looks down.
+  void setLook(float sensitivity, bool invertY);
+  bool pointerCaptured() const { return locked_; }
+  // Axis deltas ("Mouse X", "Mouse Y") for a relative move of `relPx` in a window of
+  // `windowPx`.
+  static Vec2 lookDelta(Vec2 relPx, Vec2 windowPx, float sensitivity, bool invertY);
+  // The mouse moved to `pos` by `rel` (window pixels), as SDL reports it.
+  void mouseMotion(Vec2 pos, Vec2 rel);
 
  private:
   SdlWindow(Engine& engine, SDL_Window* window, void* context);
   void handle(const SDL_Event& e);
   void key(int code, bool down);
+  void updatePointerLock();
   void updateAxes();
   void pointerDown(int id, Vec2 pos);
   void pointerUp(int id, Vec2 pos);
@@ -85,7 +97,9 @@ class SdlWindow {
   int screenSaver_ = -1;  // unknown
   std::array<bool, key::kCount> held_{};
   bool mouseDown_ = false;
-  bool mouseOnControl_ = false;
+  bool locked_ = false;
+  float sensitivity_ = 1;
+  bool invertY_ = false;
   std::array<long long, 10> fingers_;  // SDL finger ids by pointer slot; -1 free
   InputTap* tap_ = nullptr;
   std::unique_ptr<SdlGamepad> pads_;

@@ -69,7 +69,8 @@ void Renderer::Impl::drawUi() {
   if (uiVerts.empty()) return;
   const GLuint vbo = uiStream.upload(uiVerts.data(), uiVerts.size() * sizeof(UiVertex));
   gl::UseProgram(uiProgram);
-  gl::Uniform2f(uCanvas, kCanvasWidth, kCanvasHeight);
+  const Vec2 extent = registry->interfaceExtent();
+  gl::Uniform2f(uCanvas, extent.x, extent.y);
   gl::Uniform1i(uAtlas, 0);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, fontTexture);

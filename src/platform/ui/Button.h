@@ -13,7 +13,13 @@ class Button : public Selectable {
 
   void pointerClick(const PointerEvent&) override { press(); }
 
-  // A plain rectangle in the control's look; its label is a Text of its own.
+  // Enter would press it: the focus of the top panel.
+  bool focused() const;
+  // The free mouse is over it.
+  bool hovered() const;
+
+  // A plain rectangle in the control's look, lit when focused or hovered, with a frame when
+  // focused; its label is a Text of its own.
   void draw(InterfacePainter& painter) const override;
 };
 

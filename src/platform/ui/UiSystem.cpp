@@ -6,6 +6,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/PanelKeys.h"
 
 namespace engine {
 
@@ -16,19 +17,24 @@ void UiSystem::setScreenSize(float w, float h) {
   }
   screenW_ = w;
   screenH_ = h;
+  // The renderer draws the widgets' placed shapes in these units.
+  engine_.service<DrawRegistry>().setInterfaceExtent(w, h);
+}
+
+Placement UiSystem::centred() const {
+  return Placement::of(Anchor::Middle, Anchor::Middle, screenSize());
 }
 
 Vec2 UiSystem::toCanvas(Vec2 p) const {
-  return {p.x * kReferenceWidth / screenW_, p.y * kReferenceHeight / screenH_};
+  return centred().toCanvas(p);
 }
 
 Vec2 UiSystem::toScreen(Vec2 p) const {
-  return {p.x * screenW_ / kReferenceWidth, p.y * screenH_ / kReferenceHeight};
+  return centred().toScreen(p);
 }
 
 Rect UiSystem::screenRect(const Widget& w) const {
-  const float sx = screenW_ / kReferenceWidth, sy = screenH_ / kReferenceHeight;
-  return {w.rect.x * sx, w.rect.y * sy, w.rect.w * sx, w.rect.h * sy};
+  return w.placement(screenSize()).toScreen(w.rect);
 }
 
 void UiSystem::drawOrder(std::vector<Widget*>& out) const {
@@ -46,14 +52,18 @@ std::vector<Widget*> UiSystem::drawOrder() const {
 }
 
 Widget* UiSystem::hitTest(Vec2 screenPx) const {
-  const Vec2 p = toCanvas(screenPx);
+  const Vec2 screen = screenSize();
   drawOrder(scratch_);
   for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
     auto* d = dynamic_cast<Dropdown*>(*it);
-    if (d && d->expanded() && d->acceptsPointer() && d->listRect().contains(p)) return d;
+    if (d && d->expanded() && d->acceptsPointer() &&
+        d->listRect().contains(d->placement(screen).toCanvas(screenPx)))
+      return d;
   }
   for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it)
-    if ((*it)->acceptsPointer() && (*it)->rect.contains(p)) return *it;
+    if ((*it)->acceptsPointer() &&
+        (*it)->rect.contains((*it)->placement(screen).toCanvas(screenPx)))
+      return *it;
   return nullptr;
 }
 
@@ -72,13 +82,18 @@ GameObject* UiSystem::pointerTargetAt(Vec2 screenPx) const {
   return targetOf(hitTest(screenPx));
 }
 
-PointerEvent UiSystem::makeEvent(int id, Vec2 pos, Vec2 delta, Vec2 pressPos) const {
+PointerEvent UiSystem::makeEvent(const GameObject* target, int id, Vec2 pos, Vec2 delta,
+                                 Vec2 pressPos) const {
+  // Canvas positions are in the target widget's own placement, so a stick or a slider reads
+  // the point on its own rect wherever the screen put it.
+  const Widget* w = target ? target->getComponent<Widget>() : nullptr;
+  const Placement p = w ? w->placement(screenSize()) : centred();
   PointerEvent e;
   e.pointerId = id;
   e.position = pos;
   e.delta = delta;
-  e.canvasPosition = toCanvas(pos);
-  e.canvasDelta = toCanvas(delta);
+  e.canvasPosition = p.toCanvas(pos);
+  e.canvasDelta = {delta.x / p.scale.x, delta.y / p.scale.y};
   e.pressPosition = pressPos;
   return e;
 }
@@ -133,7 +148,7 @@ void UiSystem::pointerDown(int id, Vec2 pos) {
   GameObject* target = consumed ? nullptr : targetOf(hit);
   p.target = target;
   presses_.push_back(p);
-  if (target) send(*target, Phase::Down, makeEvent(id, pos, {}, pos));
+  if (target) send(*target, Phase::Down, makeEvent(target, id, pos, {}, pos));
 }
 
 void UiSystem::pointerMove(int id, Vec2 pos) {
@@ -145,7 +160,7 @@ void UiSystem::pointerMove(int id, Vec2 pos) {
   it->last = pos;
   const Vec2 pressPos = it->pressPos;
   if (GameObject* g = it->target.get(); g && g->activeInHierarchy())
-    send(*g, Phase::Drag, makeEvent(id, pos, delta, pressPos));
+    send(*g, Phase::Drag, makeEvent(g, id, pos, delta, pressPos));
 }
 
 void UiSystem::pointerUp(int id, Vec2 pos) {
@@ -157,7 +172,7 @@ void UiSystem::pointerUp(int id, Vec2 pos) {
   presses_.erase(it);
   GameObject* g = p.target.get();
   if (!g || !g->activeInHierarchy()) return;
-  const PointerEvent e = makeEvent(id, pos, pos - p.last, p.pressPos);
+  const PointerEvent e = makeEvent(g, id, pos, pos - p.last, p.pressPos);
   send(*g, Phase::Up, e);
   if (p.target.get() && pointerTargetAt(pos) == p.target.get()) send(*g, Phase::Click, e);
 }
@@ -167,8 +182,35 @@ void UiSystem::cancelAll() {
   presses.swap(presses_);
   for (const Press& p : presses) {
     GameObject* g = p.target.get();
-    if (g && g->activeInHierarchy()) send(*g, Phase::Up, makeEvent(p.id, p.last, {}, p.pressPos));
+    if (g && g->activeInHierarchy())
+      send(*g, Phase::Up, makeEvent(g, p.id, p.last, {}, p.pressPos));
   }
+}
+
+long long UiSystem::panelShown(PanelKeys& p) {
+  panels_.erase(std::remove_if(panels_.begin(), panels_.end(),
+                               [&](const Ref<PanelKeys>& r) { return !r || r.get() == &p; }),
+                panels_.end());
+  panels_.emplace_back(&p);
+  return ++panelOrder_;
+}
+
+PanelKeys* UiSystem::topPanel() const {
+  PanelKeys* top = nullptr;
+  for (const Ref<PanelKeys>& r : panels_) {
+    PanelKeys* p = r.get();
+    if (p && p->isActiveAndEnabled() && (!top || p->shownOrder() > top->shownOrder())) top = p;
+  }
+  return top;
+}
+
+bool UiSystem::pointerLocked() const {
+  const PanelKeys* top = topPanel();
+  return top && top->locksPointer;
+}
+
+void UiSystem::pointerHover(Vec2 screenPx) {
+  hovered_ = pointerTargetAt(screenPx);
 }
 
 bool UiSystem::isPressed(int id) const {

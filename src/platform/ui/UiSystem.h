@@ -1,9 +1,10 @@
 #pragma once
 // Screen mapping, draw order and pointer routing for the widgets of the live scene.
 //
-// Widgets place themselves on the 1280 x 720 reference canvas; the real screen stretches that
-// canvas to its size. Widgets draw in scene order (parents before children, roots in order),
-// grouped by their canvas's sortingOrder; the last drawn is on top and takes the pointer.
+// Widgets place themselves on the 1280 x 720 reference canvas; on the real screen each is scaled
+// so the whole reference fits and held to the edge or middle its anchors name (UiLayout.h). Widgets
+// draw in scene order (parents before children, roots in order), grouped by their canvas's
+// sortingOrder; the last drawn is on top and takes the pointer.
 //
 // Back ends (window, touch, scripts) report pointers in screen pixels as they happen:
 // pointerDown, pointerMove, pointerUp. A press goes to the first object, from the widget hit
@@ -19,6 +20,7 @@
 namespace engine {
 
 class Dropdown;
+class PanelKeys;
 
 class UiSystem : public EngineSystem {
  public:
@@ -29,6 +31,7 @@ class UiSystem : public EngineSystem {
   // --- screen ---
   void setScreenSize(float widthPx, float heightPx);
   Vec2 screenSize() const { return {screenW_, screenH_}; }
+  // Through the reference canvas centred on the screen (a widget's own placement may differ).
   Vec2 toCanvas(Vec2 screenPx) const;
   Vec2 toScreen(Vec2 canvas) const;
   // Where a widget lands on the screen, in pixels.
@@ -53,7 +56,21 @@ class UiSystem : public EngineSystem {
   void cancelAll();
   bool isPressed(int pointerId) const;
 
-  void sceneLoaded() override { cancelAll(); }
+  void sceneLoaded() override {
+    cancelAll();
+    hovered_ = nullptr;
+  }
+
+  // --- keyboard, hover and the mouse ---
+  // The panel shown last among those shown (see PanelKeys); null when none.
+  PanelKeys* topPanel() const;
+  // A panel came on screen: it is on top from now; returns its place in the order.
+  long long panelShown(PanelKeys& panel);
+  // Whether the mouse should be captured to turn the view: the top panel is the game's view.
+  bool pointerLocked() const;
+  // The free mouse is over this point (no button held): what it hovers is drawn lit.
+  void pointerHover(Vec2 screenPx);
+  bool hovered(const GameObject& object) const { return hovered_.get() == &object; }
 
  private:
   struct Press {
@@ -66,10 +83,15 @@ class UiSystem : public EngineSystem {
 
   GameObject* targetOf(Widget* hit) const;
   void send(GameObject& target, Phase phase, const PointerEvent& e);
-  PointerEvent makeEvent(int id, Vec2 pos, Vec2 delta, Vec2 pressPos) const;
+  PointerEvent makeEvent(const GameObject* target, int id, Vec2 pos, Vec2 delta,
+                         Vec2 pressPos) const;
+  Placement centred() const;
   bool closeOpenLists(const Widget* keep);
 
   Engine& engine_;
+  long long panelOrder_ = 0;
+  Ref<GameObject> hovered_;
+  std::vector<Ref<PanelKeys>> panels_;
   float screenW_ = kReferenceWidth, screenH_ = kReferenceHeight;
   std::vector<Press> presses_;
   mutable DrawRegistry* registry_ = nullptr;

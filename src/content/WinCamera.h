@@ -1,0 +1,35 @@
+#pragma once
+// Sits on the win cutscene and shows its camera: the camera swings round the form the player is
+// in, from behind it to its side, looking at it, and then holds where it is, so the world stays
+// drawn under the complete panel. The subject is the first of `subjects` that is active when
+// the cutscene starts; with none, the camera holds the view the player had.
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+
+namespace content {
+
+class WinCamera : public engine::Behaviour {
+ public:
+  engine::Ref<engine::GameObject> camera;
+  std::vector<engine::Ref<engine::Transform>> subjects;
+  float seconds = 2;
+  float distance = 6;
+  float height = 1.8f;
+  float fromDegrees = 160, toDegrees = 60;  // round from the subject's back to its side
+
+  // The camera's place at `elapsed` round a subject at `at` heading `heading` degrees.
+  engine::Vec3 placeAt(engine::Vec3 at, float heading, float elapsed) const;
+
+  void onEnable() override;
+  void lateUpdate() override;
+
+ private:
+  engine::Ref<engine::Transform> subject_;
+  float heading_ = 0, elapsed_ = 0;
+};
+
+}  // namespace content
