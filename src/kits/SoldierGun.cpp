@@ -113,16 +113,21 @@ bool SoldierGun::seesTarget() const {
 }
 
 bool SoldierGun::seesTargetThisStep() const {
+  // The senses and the gun ask in the same step: the second gets the first's answer.
+  const long long step = engine().time().fixedStepCount;
+  if (answerStep_ == step) return answer_;
+  answerStep_ = step;
+  answer_ = false;
   if (!inView()) return false;
   // The ray is the dear part: soldiers cast it on different steps, so a squad's rays spread.
-  const long long step = engine().time().fixedStepCount;
   const long long every = std::max(sightSteps, 1);
   if (lineStep_ < 0 || step - lineStep_ >= every ||
       (step != lineStep_ && (step + instanceId()) % every == 0)) {
     lineStep_ = step;
     line_ = clearLine(eye(), aimPoint());
   }
-  return line_;
+  answer_ = line_;
+  return answer_;
 }
 
 float SoldierGun::spreadAt(float distance, float targetSpeed) const {

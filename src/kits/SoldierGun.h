@@ -109,6 +109,8 @@ class SoldierGun : public Behaviour {
   bool inView() const;  // in range and inside the view cone
   mutable long long lineStep_ = -1;
   mutable bool line_ = false;
+  mutable long long answerStep_ = -1;
+  mutable bool answer_ = false;
   int burstShots_ = 0;
   Vec3 lastShot_{};
   Vec3 targetVelocity_{};
