@@ -96,7 +96,7 @@ bool Font::load(const std::string& path, std::string& error) {
   for (int w = 512, h = 512; w <= 4096; w > h ? h *= 2 : w *= 2) {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, pixels.data(), w, h, 0, 2, nullptr)) break;
+    if (!stbtt_PackBegin(&pc, pixels.data(), w, h, 0, 4, nullptr)) break;  // room for the mipmaps
     stbtt_pack_range range{};
     range.font_size = kBakeSize;
     range.array_of_unicode_codepoints = asInt.data();

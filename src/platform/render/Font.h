@@ -20,7 +20,7 @@ struct GlyphQuad {
 class Font {
  public:
   // The size glyphs are rasterised at; drawn larger or smaller they are scaled.
-  static constexpr float kBakeSize = 48;
+  static constexpr float kBakeSize = 96;  // sharp up to titles at 4K; mipmaps keep small text clean
 
   // The font the game's texts use (DejaVu Sans, from fonts-dejavu-core).
   static const char* defaultPath();
