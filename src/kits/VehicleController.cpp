@@ -126,8 +126,32 @@ void VehicleController::applyControls(float dt) {
   v->setHandBrake(handBrake ? handBrakeForce : 0.f);
   v->setSteering(steer_);
   if (dt > 0)
-    if (auto* rb = gameObject().getComponent<Rigidbody>(); rb && !rb->isKinematic())
+    if (auto* rb = gameObject().getComponent<Rigidbody>(); rb && !rb->isKinematic()) {
       helperForces(*v, *rb, dt);
+      rightIfOverturned(*rb, dt);
+    }
+}
+
+void VehicleController::rightIfOverturned(Rigidbody& rb, float dt) {
+  constexpr float kTippedUp = 0.35f;  // the roof's up below this: on its side or roof
+  constexpr float kStill = 1.5f;      // metres a second: it is not rolling on its own any more
+  Transform& t = transform();
+  if (rightAfterSeconds < 0 || t.up().y > kTippedUp || rb.velocity().length() > kStill) {
+    overturned_ = 0;
+    return;
+  }
+  overturned_ += dt;
+  if (overturned_ < rightAfterSeconds) return;
+  overturned_ = 0;
+  Vec3 fwd = t.forward();
+  fwd.y = 0;
+  if (fwd.sqrLength() < 1e-6f) fwd = t.up().y < 0 ? -t.up() : t.up();  // nose straight down/up
+  fwd.y = 0;
+  const float yaw = fwd.sqrLength() > 1e-6f ? std::atan2(fwd.x, fwd.z) * 180.f / 3.14159265f : 0.f;
+  t.setPosition(t.position() + Vec3{0, 1.2f, 0});
+  t.setRotation(Quat::euler(0, yaw, 0));
+  rb.setVelocity({});
+  rb.setAngularVelocity({});
 }
 
 void VehicleController::helperForces(RaycastVehicle& v, Rigidbody& rb, float dt) {

@@ -164,7 +164,14 @@ class VehicleController : public Behaviour {
   void lateUpdate() override;
   void onCollisionEnter(Collision& c) override;
 
+  // A vehicle left on its roof or side, nearly still, for this long is put back on its wheels
+  // where it lies, facing the way it faced: a stranded car would end the drive. Negative: never.
+  float rightAfterSeconds = 2.5f;
+  float overturnedFor() const { return overturned_; }
+
  private:
+  void rightIfOverturned(Rigidbody& rb, float dt);
+  float overturned_ = 0;
   void showOnlyCamera(int index);
   // Engine, brakes and steering for this step; no driver means hand brake on and no throttle.
   void applyControls(float dt);

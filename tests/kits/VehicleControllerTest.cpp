@@ -254,3 +254,41 @@ TEST_F(VehicleControllerTest, FirstPersonCameraStaysWithinItsAngles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A car left on its roof or side comes back onto its wheels, where it lay and facing the way it
+// faced, once it has been still a while; one on its wheels, or still rolling, is left alone.
+TEST_F(VehicleControllerTest, AnOverturnedCarRightsItselfAfterAWhile) {
+  struct Case {
+    const char* name;
+    Vec3 euler;  // the pose it is dropped in
+    bool righted;
+  } cases[] = {
+      {"on its roof", {0, 40, 180}, true},
+      {"on its side", {0, 40, 90}, true},
+      {"on its wheels", {0, 40, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    car.transform().setPosition({10, 1.5f, 10});
+    car.transform().setRotation(Quat::euler(c.euler));
+    auto* rb = car.getComponent<Rigidbody>();
+    rb->setVelocity({});
+    rb->setAngularVelocity({});
+    frames(static_cast<int>(1.5f / Time::kFixedDeltaTime));
+    EXPECT_EQ(car.transform().up().y > 0.9f, !c.righted) << "not yet";
+    frames(static_cast<int>(3 / Time::kFixedDeltaTime));
+    EXPECT_GT(car.transform().up().y, 0.95f) << "on its wheels";
+    const Vec3 at = car.transform().position();
+    EXPECT_LT(std::hypot(at.x - 10, at.z - 10), 1.5f) << "where it lay";
+    Vec3 f = car.transform().forward();
+    EXPECT_NEAR(std::atan2(f.x, f.z) * 180 / 3.14159265f, 40, 8) << "facing the way it faced";
+  }
+  ctl->rightAfterSeconds = -1;
+  car.transform().setRotation(Quat::euler(0, 0, 180));
+  frames(static_cast<int>(5 / Time::kFixedDeltaTime));
+  EXPECT_LT(car.transform().up().y, 0) << "told never to: it stays on its roof";
+}
+
+}  // namespace
