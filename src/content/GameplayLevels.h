@@ -132,5 +132,8 @@ inline constexpr int kLayerEnemies = 10;
 // What the soldiers see and hit of a form that walks with the robot's capsule (the dinosaur):
 // never in the way of the capsule itself or of the camera.
 inline constexpr int kLayerPlayerHull = 11;
+// The world's edge above its low barrier: stops bodies and vehicles, not shots, sight or the
+// camera.
+inline constexpr int kLayerBounds = 12;
 
 }  // namespace content

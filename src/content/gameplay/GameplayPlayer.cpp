@@ -171,7 +171,8 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   orbit.pivotOffset = {0, 2, 0};
   orbit.cameraOffset = {kCameraShoulder, 0.3f, kCameraDepthOnFoot};
   orbit.pitch = 8;
-  orbit.collisionMask = kSolidLayers & ~engine::Physics::layerBit(kLayerEnemies);
+  orbit.collisionMask = kSolidLayers & ~engine::Physics::layerBit(kLayerEnemies) &
+                        ~engine::Physics::layerBit(kLayerBounds);
   auto& view = cam.addComponent<RobotView>();
   view.orbit = &orbit;
   view.body = &robot.transform();
