@@ -23,7 +23,10 @@ LSAN_OPTIONS=detect_leaks=0 SHIFTBOT_AUDIO=none "$bin" --scene Gameplay --seed 5
 pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Shiftbot$' | head -1) ||
   fail "the window did not appear"
-sleep 1.5
+# A busy machine builds the scene slowly: input is sent once the game says its window is up.
+timeout 30 sh -c "until grep -q 'Window open' '$tmp/window.log'; do sleep 0.1; done" ||
+  fail "the game never said its window was open"
+sleep 2
 xdotool mousemove --window "$wid" 640 495 click 1     # the objective panel's OK
 sleep 0.5
 xdotool keydown --window "$wid" w
@@ -40,7 +43,8 @@ pid=
 grep -q '^pointer down 0 ' "$tmp/session.txt" || fail "the click was not recorded: $(cat "$tmp/session.txt")"
 grep -q '^key down 323' "$tmp/session.txt" || fail "the held mouse button was not recorded"
 grep -q '^key down 50' "$tmp/session.txt" || fail "the form key was not recorded"
-grep -q '^axis Vertical 1' "$tmp/session.txt" || fail "walking was not recorded"
+# The axis eases in; on a busy machine the held key may not last the frames it takes to reach 1.
+grep -Eq '^axis Vertical (1|0?\.[0-9]*[1-9])' "$tmp/session.txt" || fail "walking was not recorded"
 
 # The recording checks its own end (score and store); the dumps are compared besides.
 "$bin" --headless --script "$tmp/session.txt" --store "$tmp/replayed.sqlite3" 2>"$tmp/replay.log" ||
