@@ -119,7 +119,14 @@ void NavWorld::Impl::gatherSolids(const NavBakeSettings& s) {
     const Transform& t = c->transform();
     const Mat4 m = t.localToWorld();
     const Vec3 c0{m.m[0], m.m[1], m.m[2]}, c1{m.m[4], m.m[5], m.m[6]}, c2{m.m[8], m.m[9], m.m[10]};
-    if (n == solids.size()) solids.emplace_back();
+    if (n == solids.size()) {
+      if (spareSolids.empty()) {
+        solids.emplace_back();
+      } else {
+        solids.push_back(std::move(spareSolids.back()));
+        spareSolids.pop_back();
+      }
+    }
     Solid& solid = solids[n];
     solid.box = false;
     solid.centre = {};
@@ -191,7 +198,11 @@ void NavWorld::Impl::gatherSolids(const NavBakeSettings& s) {
     if (!solid.lo.isFinite() || !solid.hi.isFinite()) continue;
     ++n;
   }
-  solids.resize(n);
+  // Fewer than last time (a building fell): the rest keep their buffers for when it is back.
+  while (solids.size() > n) {
+    spareSolids.push_back(std::move(solids.back()));
+    solids.pop_back();
+  }
 }
 
 void NavWorld::Impl::queueTilesUnder(const NavBakeSettings& s, Vec3 lo, Vec3 hi, int layer) {

@@ -78,6 +78,7 @@ struct NavWorld::Impl {
 
   std::vector<Collider*> colliderScratch;
   std::vector<nav_detail::Solid> solids;
+  std::vector<nav_detail::Solid> spareSolids;  // buffers of solids that went, for reuse
 
   static constexpr int kMaxAgents = 128;
   static constexpr int kMaxPathPolys = 256;
