@@ -129,7 +129,25 @@ void VehicleController::applyControls(float dt) {
     if (auto* rb = gameObject().getComponent<Rigidbody>(); rb && !rb->isKinematic()) {
       helperForces(*v, *rb, dt);
       rightIfOverturned(*rb, dt);
+      catchIfFallen(*v, *rb);
     }
+}
+
+void VehicleController::catchIfFallen(RaycastVehicle& v, Rigidbody& rb) {
+  Transform& t = transform();
+  const Vec3 at = t.position();
+  if (v.groundedWheels() > 0 && at.y > fallLimit * 0.1f && t.up().y > 0.5f) {
+    haveSafe_ = true;
+    safePosition_ = at;
+    const Vec3 f = t.forward();
+    safeYaw_ = std::atan2(f.x, f.z) * 180.f / 3.14159265f;
+    return;
+  }
+  if (at.y >= fallLimit || !haveSafe_) return;
+  t.setPosition(safePosition_ + Vec3{0, 1.5f, 0});
+  t.setRotation(Quat::euler(0, safeYaw_, 0));
+  rb.setVelocity({});
+  rb.setAngularVelocity({});
 }
 
 void VehicleController::rightIfOverturned(Rigidbody& rb, float dt) {

@@ -9,6 +9,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Color.h"
 #include "platform/core/Event.h"
+#include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
 namespace engine {
@@ -168,10 +169,17 @@ class VehicleController : public Behaviour {
   // where it lies, facing the way it faced: a stranded car would end the drive. Negative: never.
   float rightAfterSeconds = 2.5f;
   float overturnedFor() const { return overturned_; }
+  // Fallen below this height (through the world, off its edge), it is put back where it last
+  // had a wheel on the ground.
+  float fallLimit = -25;
 
  private:
   void rightIfOverturned(Rigidbody& rb, float dt);
+  void catchIfFallen(RaycastVehicle& v, Rigidbody& rb);
   float overturned_ = 0;
+  bool haveSafe_ = false;
+  Vec3 safePosition_;
+  float safeYaw_ = 0;
   void showOnlyCamera(int index);
   // Engine, brakes and steering for this step; no driver means hand brake on and no throttle.
   void applyControls(float dt);

@@ -292,3 +292,31 @@ TEST_F(VehicleControllerTest, AnOverturnedCarRightsItselfAfterAWhile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A car that falls below the world is put back where it last had a wheel on the ground.
+TEST_F(VehicleControllerTest, ACarThatFallsThroughTheWorldComesBackWhereItLastStood) {
+  car.transform().setPosition({20, 0.8f, -30});
+  frames(30);
+  const Vec3 stood = car.transform().position();
+  ctl->fallLimit = -10;
+  floor.setActive(false);  // the ground goes: it falls
+  float lowest = stood.y;
+  bool caught = false;
+  for (int i = 0; i < 5 / Time::kFixedDeltaTime && !caught; ++i) {
+    const float before = car.transform().position().y;
+    frames(1);
+    lowest = std::min(lowest, car.transform().position().y);
+    caught = car.transform().position().y > before + 5;
+  }
+  floor.setActive(true);
+  ASSERT_TRUE(caught) << "lowest " << lowest;
+  EXPECT_LT(lowest, -9) << "not before it fell that far";
+  const Vec3 at = car.transform().position();
+  EXPECT_LT(std::hypot(at.x - stood.x, at.z - stood.z), 1) << "where it last stood";
+  frames(60);
+  EXPECT_GT(car.transform().position().y, -1) << "and back on the ground";
+}
+
+}  // namespace

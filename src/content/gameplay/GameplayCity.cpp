@@ -208,7 +208,8 @@ void buildCity(SceneBuilder& b, GameObject& environment, Ref<GameObject>& buildi
   buildingsRoot = &city;
   GameObject& ground = b.object("Ground", &city, {0, -0.5f, 0});
   ground.tag = "Grass";
-  box(ground, {2 * kHalfSize, 1, 2 * kHalfSize});
+  // Deep under its top, so nothing fast or blown down goes through it in one step.
+  box(ground, {2 * kHalfSize, 20, 2 * kHalfSize}, {0, -9.5f, 0});
   model(ground, PrimitiveType::Box, kGrass, {2 * kHalfSize, 1, 2 * kHalfSize}).surface =
       engine::Surface::Grass;
   // The edge of the world: a barrier a car stops at, and above it an unseen wall as high as a
