@@ -35,6 +35,10 @@ void WinCamera::onEnable() {
   lateUpdate();
 }
 
+void WinCamera::onDisable() {
+  if (engine::GameObject* cam = camera.get(); cam && hideWhenDone) cam->setActive(false);
+}
+
 void WinCamera::lateUpdate() {
   const engine::Transform* s = subject_.get();
   engine::GameObject* cam = camera.get();

@@ -20,11 +20,14 @@ class WinCamera : public engine::Behaviour {
   float distance = 6;
   float height = 1.8f;
   float fromDegrees = 160, toDegrees = 60;  // round from the subject's back to its side
+  // A level's intro hands over to the player's camera when it ends; the win holds its view.
+  bool hideWhenDone = false;
 
   // The camera's place at `elapsed` round a subject at `at` heading `heading` degrees.
   engine::Vec3 placeAt(engine::Vec3 at, float heading, float elapsed) const;
 
   void onEnable() override;
+  void onDisable() override;
   void lateUpdate() override;
 
  private:

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -129,7 +130,13 @@ TEST(StoreSharingTest, ASecondGameSaysItCannotSaveAndEditsWaitForTheGameToEnd) {
   auto again = runShiftbot(args);
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(countLines(again.err, "error:"), 0) << again.err;
-  EXPECT_EQ(runShiftbot({"progress", "get", "TotalCoins", "--store", store}).out, "1500\n");
+  // This time the win is paid: the 1000 kept, and the level's score on top.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      again.err, m, std::regex("stopped on the complete panel after [0-9.]+ s, score ([0-9]+)")))
+      << again.err;
+  EXPECT_EQ(runShiftbot({"progress", "get", "TotalCoins", "--store", store}).out,
+            std::to_string(1000 + std::stoi(m[1].str())) + "\n");
 }
 
 TEST(StoreSharingTest, AGameOnAStoreItCannotWriteReadsItAndSaysOnceThatNothingIsSaved) {

@@ -7,6 +7,8 @@
 #include "content/GameplayLevels.h"
 #include "content/SceneBuilder.h"
 #include "content/TimedCutscene.h"
+#include "content/WinCamera.h"
+#include "platform/render/Camera.h"
 #include "gameplay/Kavrex_lLevelManager.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/TacticalSoldier.h"
@@ -62,6 +64,20 @@ void buildLevels(SceneBuilder& b, Toolkit_GameplayManager& gm, const LevelTable&
     cut.onFinished.addListener([manager] {
       if (manager) manager->levelStart();
     });
+    // The player's rig is shown only when the level starts: till then a camera comes down
+    // behind the start, so the intro shows the place instead of an empty frame.
+    GameObject& cam = b.hidden("IntroCamera" + n, &intro);
+    cam.tag = "MainCamera";
+    cam.addComponent<engine::Camera>();
+    auto& move = intro.addComponent<WinCamera>();
+    move.camera = &cam;
+    move.subjects = {&start.transform()};
+    move.seconds = cut.duration;
+    move.distance = 11;
+    move.height = 4.5f;
+    move.fromDegrees = 215;
+    move.toDegrees = 180;
+    move.hideWhenDone = true;
     gm.gameplayManager_LevelsCutscene.push_back(&intro);
   }
 }

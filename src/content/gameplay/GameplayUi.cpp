@@ -322,6 +322,18 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   GameObject& objective = b.panel("ObjectivePanel", canvas, {290, 150, 700, 420});
   objective.setActive(false);
   objective.addComponent<ObjectivePreview>();
+  // The player's rig is hidden till the level starts: the city is seen from above its square.
+  GameObject& overview = b.object("ObjectiveView", nullptr);
+  GameObject& viewCam = b.hidden("ObjectiveCamera");
+  viewCam.tag = "MainCamera";
+  viewCam.addComponent<engine::Camera>();
+  auto& view = objective.addComponent<WinCamera>();
+  view.camera = &viewCam;
+  view.subjects = {&overview.transform()};
+  view.distance = 42;
+  view.height = 22;
+  view.fromDegrees = view.toDegrees = 200;
+  view.hideWhenDone = true;
   ui.objective = &objective;
   b.text("Title", objective, {290, 175, 700, 60}, "OBJECTIVE", 44);
   ui.objectiveText = &b.text("Objective", objective, {330, 260, 620, 140}, "", 30, kTextDim);
