@@ -128,7 +128,7 @@ void VehicleController::applyControls(float dt) {
   if (dt > 0)
     if (auto* rb = gameObject().getComponent<Rigidbody>(); rb && !rb->isKinematic()) {
       helperForces(*v, *rb, dt);
-      rightIfOverturned(*rb, dt);
+      rightIfOverturned(*v, *rb, dt);
       catchIfFallen(*v, *rb);
     }
 }
@@ -136,6 +136,16 @@ void VehicleController::applyControls(float dt) {
 void VehicleController::catchIfFallen(RaycastVehicle& v, Rigidbody& rb) {
   Transform& t = transform();
   const Vec3 at = t.position();
+  // All wheels down for a while; the wheels' reading is from the last step, so a vehicle that
+  // was just put somewhere else starts counting again.
+  const bool jumped = distance(at, lastAt_) > 2;
+  lastAt_ = at;
+  clearSteps_ =
+      !jumped && v.groundedWheels() == v.wheelCount() && t.up().y > 0.8f ? clearSteps_ + 1 : 0;
+  if (clearSteps_ >= 10) {
+    haveClear_ = true;
+    clearPosition_ = at;
+  }
   if (v.groundedWheels() > 0 && at.y > fallLimit * 0.1f && t.up().y > 0.5f) {
     haveSafe_ = true;
     safePosition_ = at;
@@ -150,11 +160,17 @@ void VehicleController::catchIfFallen(RaycastVehicle& v, Rigidbody& rb) {
   rb.setAngularVelocity({});
 }
 
-void VehicleController::rightIfOverturned(Rigidbody& rb, float dt) {
+void VehicleController::rightIfOverturned(RaycastVehicle& v, Rigidbody& rb, float dt) {
   constexpr float kTippedUp = 0.35f;  // the roof's up below this: on its side or roof
   constexpr float kStill = 1.5f;      // metres a second: it is not rolling on its own any more
   Transform& t = transform();
-  if (rightAfterSeconds < 0 || t.up().y > kTippedUp || rb.velocity().length() > kStill) {
+  // Hung up with a wheel in the air (on a kerb's edge, a ramp's lip) while the driver tries to
+  // go: as stranded as on its roof.
+  const VehicleInputs* in = driving() ? inputs() : nullptr;
+  const bool trying = in && std::fabs(finiteOr0(in->vertical())) > 0.1f;
+  const bool hungUp = trying && v.groundedWheels() < v.wheelCount() && std::fabs(v.speed()) < 0.3f;
+  if (rightAfterSeconds < 0 || (t.up().y > kTippedUp && !hungUp) ||
+      rb.velocity().length() > kStill) {
     overturned_ = 0;
     return;
   }
@@ -162,11 +178,21 @@ void VehicleController::rightIfOverturned(Rigidbody& rb, float dt) {
   if (overturned_ < rightAfterSeconds) return;
   overturned_ = 0;
   Vec3 fwd = t.forward();
+  // Hung up, it goes back to where it last had all its wheels down, if that is near; else a
+  // length ahead: dropped where it was, it would sit on whatever holds it up again.
+  Vec3 to = t.position();
+  if (hungUp && t.up().y > kTippedUp) {
+    Vec3 ahead{fwd.x, 0, fwd.z};
+    if (haveClear_ && distance(clearPosition_, to) < 30)
+      to = clearPosition_;
+    else if (ahead.sqrLength() > 1e-6f)
+      to += ahead.normalized() * 3.5f;
+  }
   fwd.y = 0;
   if (fwd.sqrLength() < 1e-6f) fwd = t.up().y < 0 ? -t.up() : t.up();  // nose straight down/up
   fwd.y = 0;
   const float yaw = fwd.sqrLength() > 1e-6f ? std::atan2(fwd.x, fwd.z) * 180.f / 3.14159265f : 0.f;
-  t.setPosition(t.position() + Vec3{0, 1.2f, 0});
+  t.setPosition(to + Vec3{0, 1.2f, 0});
   t.setRotation(Quat::euler(0, yaw, 0));
   rb.setVelocity({});
   rb.setAngularVelocity({});

@@ -165,8 +165,9 @@ class VehicleController : public Behaviour {
   void lateUpdate() override;
   void onCollisionEnter(Collision& c) override;
 
-  // A vehicle left on its roof or side, nearly still, for this long is put back on its wheels
-  // where it lies, facing the way it faced: a stranded car would end the drive. Negative: never.
+  // A vehicle left on its roof or side, nearly still, or hung up with a wheel in the air while
+  // its driver tries to go, for this long is put back on its wheels where it lies, facing the
+  // way it faced: a stranded car would end the drive. Negative: never.
   float rightAfterSeconds = 2.5f;
   float overturnedFor() const { return overturned_; }
   // Fallen below this height (through the world, off its edge), it is put back where it last
@@ -174,10 +175,14 @@ class VehicleController : public Behaviour {
   float fallLimit = -25;
 
  private:
-  void rightIfOverturned(Rigidbody& rb, float dt);
+  void rightIfOverturned(RaycastVehicle& v, Rigidbody& rb, float dt);
   void catchIfFallen(RaycastVehicle& v, Rigidbody& rb);
   float overturned_ = 0;
   bool haveSafe_ = false;
+  bool haveClear_ = false;  // all wheels down, upright
+  int clearSteps_ = 0;
+  Vec3 lastAt_;
+  Vec3 clearPosition_;
   Vec3 safePosition_;
   float safeYaw_ = 0;
   void showOnlyCamera(int index);

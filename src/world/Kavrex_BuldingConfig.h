@@ -36,4 +36,6 @@ class Kavrex_BuldingConfig : public engine::Behaviour, public engine::Damageable
  private:
   engine::Co blast(engine::Ref<engine::GameObject> tmpl);
   engine::Co rebuild();
+  // A body, a vehicle or the player stands where the building would stand again.
+  bool occupied() const;
 };

@@ -320,3 +320,26 @@ TEST_F(VehicleControllerTest, ACarThatFallsThroughTheWorldComesBackWhereItLastSt
 }
 
 }  // namespace
+
+namespace {
+
+// Hung up on a block under its middle, wheels off the ground, with the driver pressing on: it
+// is put back on its wheels and drives on.
+TEST_F(VehicleControllerTest, ACarHungUpWithItsWheelsInTheAirIsFreed) {
+  GameObject& block = eng.createObject("Block");
+  block.transform().setPosition({30, 0.45f, 30});
+  block.addComponent<BoxCollider>().setSize({1.2f, 0.9f, 1.2f});
+  car.transform().setPosition({30, 1.4f, 30});
+  car.transform().setRotation(Quat::euler(0, 90, 0));
+  ctl->Enter();
+  in.v = 1;
+  frames(static_cast<int>(1.5f / Time::kFixedDeltaTime));
+  ASSERT_LT(vehicle->groundedWheels(), vehicle->wheelCount()) << "it sits on the block";
+  ASSERT_LT(std::fabs(vehicle->speed()), 0.3f);
+  frames(static_cast<int>(4 / Time::kFixedDeltaTime));
+  const Vec3 at = car.transform().position();
+  EXPECT_GT(std::hypot(at.x - 30, at.z - 30), 3) << "it got off and away";
+  in.v = 0;
+}
+
+}  // namespace

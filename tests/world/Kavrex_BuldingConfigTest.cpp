@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "world/WorldRig.h"
 
 using namespace engine;
@@ -90,6 +91,36 @@ TEST_F(BuldingConfigTest, VanishesInABlastAndStandsAgainWithoutHealth) {
   building.TakeDamge(1);
   EXPECT_FALSE(standing());
   EXPECT_EQ(rig.score(), 2 * WorldRig::kBuildingScore);
+}
+
+// A building that came back round a car or a soldier would hold them inside: it waits for the
+// place to be clear. Something beside it, or a plain static thing inside, does not hold it.
+TEST_F(BuldingConfigTest, ComesBackOnlyOnceNothingStandsWhereItWould) {
+  struct Case {
+    const char* name;
+    Vec3 at;
+    bool body;
+    bool waits;
+  } cases[] = {
+      {"a car inside", {4, 0.5f, 9}, true, true},
+      {"a car beside it", {8, 0.5f, 9}, true, false},
+      {"a static post inside", {4, 0.5f, 9}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& thing = eng.createObject("Thing");
+    thing.transform().setPosition(c.at);
+    thing.addComponent<BoxCollider>().setSize({1, 1, 1});
+    if (c.body) thing.addComponent<Rigidbody>().setUseGravity(false);
+    building.TakeDamge(1000);
+    rig.run(30.5f);
+    EXPECT_EQ(standing(), !c.waits);
+    thing.transform().setPosition({40, 0.5f, 40});  // it drives off
+    rig.run(1.5f);
+    EXPECT_TRUE(standing()) << "back once clear";
+    eng.destroy(thing);
+    rig.run(0.1f);
+  }
 }
 
 TEST_F(BuldingConfigTest, BlastIsPickedAtRandomFromTheSceneEffects) {
