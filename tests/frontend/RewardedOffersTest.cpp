@@ -156,3 +156,34 @@ TEST(OffersWithAdverts, AWatchedAdvertCountsAgainWhenItCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wait panel's advert: ids 0 and 1 ask for an interstitial, any other id for none.
+TEST(MenuInterstitial, OnlyIdsZeroAndOneAskForAnAdvert) {
+  AdStackRig rig;
+  content::registerScenes(rig.eng);
+  ASSERT_TRUE(rig.configured());
+  rig.eng.loadSceneNow(rig.eng.sceneIndex(scenes::kMainMenu));
+  rig.run(0.5f);
+  if (rig.mediation().onScreen()) rig.mediation().close();  // the menu's app-open advert
+  rig.run(0.5f);
+  ASSERT_TRUE(
+      rig.runUntil([&] { return rig.mediation().isReady(rig.ids->Applovin_Intertial_adUnitId); }));
+  Toolkit_MainMenuManager* m = Toolkit_MainMenuManager::instance;
+  ASSERT_NE(m, nullptr);
+  for (int id : {2, -1, 0}) {
+    SCOPED_TRACE(id);
+    m->Show_Intertial_Ad(id);
+    rig.run(1.5f);
+    const auto* shown = rig.mediation().onScreen();
+    if (id == 0) {
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->format, AdFormat::Interstitial);
+    } else {
+      EXPECT_EQ(shown, nullptr);
+    }
+  }
+}
+
+}  // namespace
