@@ -7,6 +7,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "frontend/Kavrex_RewardedAdConfig.h"
+#include "frontend/Toolkit_MainMenuManager.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/HitBox.h"
 #include "kits/OrbitCamera.h"
@@ -18,6 +20,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "player/Kavrex_GameManger.h"
+#include "progress/ModeTable.h"
+#include "progress/ProgressKeys.h"
+#include "progress/ProgressStore.h"
 #include "vehicles/VehicleSceneController.h"
 #include "world/Health.h"
 #include "world/Kavrex_BuldingConfig.h"
@@ -213,7 +218,10 @@ bool Autopilot::step(engine::Engine& e) {
   Toolkit_GameplayManager* gm = Toolkit_GameplayManager::Instance;
   Kavrex_GameManger* player = Kavrex_GameManger::instance;
   if (!gm || !player) {
-    pressPlay(e);
+    if (Toolkit_MainMenuManager* menu = Toolkit_MainMenuManager::instance)
+      driveMenu(e, *menu);
+    else
+      pressPlay(e);
     return true;
   }
   if (scene_ != gm) newScene(gm);
@@ -280,6 +288,116 @@ void Autopilot::pressPlay(engine::Engine& e) {
       return;
     }
   }
+}
+
+namespace {
+
+engine::Button* buttonOf(const engine::Ref<GameObject>& g) {
+  return g ? g->getComponent<engine::Button>() : nullptr;
+}
+
+bool pressable(const engine::Button* b) {
+  return b && b->interactable && b->isActiveAndEnabled();
+}
+
+// A button of that name under `panel` that can be pressed.
+engine::Button* findButton(GameObject& panel, std::string_view name) {
+  std::vector<engine::Button*> buttons;
+  panel.getComponentsInChildren(buttons);
+  for (engine::Button* b : buttons)
+    if (b->gameObject().name == name && pressable(b)) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+int Autopilot::menuMode(const Toolkit_MainMenuManager& menu) const {
+  ProgressStore& store = ProgressStore::current();
+  int chosen = mode.empty() ? store.getInt(progresskeys::kMode) : ModeTable::indexOf(mode);
+  if (!ModeTable::find(chosen)) chosen = 0;
+  if (!pressNext_ || !mode.empty()) return chosen;
+  // Going on: the first mode from the chosen one that has levels left and can be played.
+  for (int k = 0; k < ModeTable::kModeCount; ++k) {
+    const int i = (chosen + k) % ModeTable::kModeCount;
+    const std::string name(ModeTable::name(i));
+    const bool finished =
+        store.getInt(progresskeys::totalLevelUnlocked(name), 1) > ModeTable::kLevelsPerMode;
+    // Open whether or not the mode panel is on screen yet.
+    const engine::Button* b = i < static_cast<int>(menu.Modes.size()) ? buttonOf(menu.Modes[i]) : nullptr;
+    const bool open = b && b->interactable;
+    if (!finished && open) return i;
+  }
+  return chosen;
+}
+
+// As a person would: Play, the mode's button (or its advert offer while it is locked), then the
+// highest open level; one press every few frames, and none once a level is chosen.
+void Autopilot::driveMenu(engine::Engine& e, Toolkit_MainMenuManager& menu) {
+  if (levelChosen_ == &menu) return;
+  const long long frame = e.time().frameCount;
+  if (frame < waitUntilFrame_) return;
+  waitUntilFrame_ = frame + 6;
+  auto pressOn = [&](engine::Button* b) {
+    if (!b) return false;
+    engine::log::info("Autopilot: pressing " + b->gameObject().name + ".");
+    return press(*b);
+  };
+  if (shown(menu.mainMenuManager_LoadingPanel)) return;
+  if (shown(menu.mainMenuManager_InsufficentCoinsPopup)) {
+    pressOn(findButton(*menu.mainMenuManager_InsufficentCoinsPopup, "OK"));
+    return;
+  }
+  const int m = menuMode(menu);
+  const std::string modeName(ModeTable::name(m));
+  if (shown(menu.mainMenuManager_LevelSelectionPanel)) {
+    GameObject& panel = *menu.mainMenuManager_LevelSelectionPanel;
+    if (menu.selectedModeName != modeName) {
+      pressOn(findButton(panel, "Back"));
+      return;
+    }
+    for (int i = static_cast<int>(menu.mainMenuManager_Levels.size()) - 1; i >= 0; --i) {
+      engine::Button* level = buttonOf(menu.mainMenuManager_Levels[static_cast<size_t>(i)]);
+      if (!pressable(level)) continue;
+      engine::log::info("Autopilot: playing " + modeName + " level " + std::to_string(i + 1) + ".");
+      if (pressOn(level)) levelChosen_ = &menu;
+      return;
+    }
+    return;
+  }
+  if (shown(menu.mainMenuManager_ModeSelectionPanel)) {
+    if (m >= static_cast<int>(menu.Modes.size()) || !menu.Modes[static_cast<size_t>(m)]) return;
+    GameObject& button = *menu.Modes[static_cast<size_t>(m)];
+    if (pressable(buttonOf(menu.Modes[static_cast<size_t>(m)]))) {
+      pressOn(button.getComponent<engine::Button>());
+      return;
+    }
+    // Locked: its advert offer counts a step with every press.
+    std::vector<Kavrex_RewardedAdConfig*> offers;
+    button.getComponentsInChildren(offers);
+    for (Kavrex_RewardedAdConfig* o : offers) {
+      auto* b = o->gameObject().getComponent<engine::Button>();
+      if (!pressable(b)) continue;
+      engine::log::info("Autopilot: " + modeName + " is locked; watching an advert for it.");
+      pressOn(b);
+      return;
+    }
+    engine::log::warning("Autopilot: " + modeName + " is locked and has no offer; playing " +
+                         std::string(ModeTable::name(0)) + ".");
+    mode = std::string(ModeTable::name(0));
+    return;
+  }
+  if (shown(menu.mainMenuManager_MainMenuPanel)) {
+    pressOn(findButton(*menu.mainMenuManager_MainMenuPanel, "Play"));
+    return;
+  }
+  // Any other panel: back to the first.
+  for (auto* p : {&menu.mainMenuManager_ShopPanel, &menu.mainMenuManager_SettingPanel,
+                  &menu.mainMenuManager_ExitPanel})
+    if (shown(*p)) {
+      engine::Button* back = findButton(**p, "Back");
+      pressOn(back ? back : findButton(**p, "No"));
+      return;
+    }
 }
 
 void Autopilot::releaseMove(engine::Engine& e) {

@@ -5,7 +5,10 @@
 // walks toward the nearest target with the movement axes, and in a vehicle it drives at the
 // target until the guns, which fire where the vehicle heads, are on it. It stops on the complete or
 // fail panel (or, when told to go on, presses Next or Restart there once and waits for the new
-// scene). Its choices depend only on the scene, so a seeded run repeats.
+// scene). In the main menu it goes to the mode's level grid through the mode buttons (unlocking a
+// locked mode with its advert offer) and plays the highest level open there; going on, it moves
+// to the next mode once the chosen one is finished. Its choices depend only on the scene, so a
+// seeded run repeats.
 #include <array>
 #include <functional>
 #include <string>
@@ -17,6 +20,7 @@
 class Health;
 class Trelmo_EnemyHealth;
 class Toolkit_GameplayManager;
+class Toolkit_MainMenuManager;
 
 namespace engine {
 class Button;
@@ -34,6 +38,10 @@ namespace app {
 class Autopilot {
  public:
   explicit Autopilot(bool pressNext) : pressNext_(pressNext) {}
+
+  // The mode to play from the menu; empty: the stored "Mode" (the first mode when it is out of
+  // range).
+  std::string mode;
 
   // Told the path of each button it is about to press (a session recorder listens).
   std::function<void(const std::string& path)> onPress;
@@ -84,6 +92,9 @@ class Autopilot {
   void aimAndFire(engine::Engine& e);
   void releaseFire(engine::Engine& e);
   void pressPlay(engine::Engine& e);
+  void driveMenu(engine::Engine& e, Toolkit_MainMenuManager& menu);
+  // The mode index to play now: see `mode`; going on, the first mode from there not finished.
+  int menuMode(const Toolkit_MainMenuManager& menu) const;
   void releaseMove(engine::Engine& e);
   void turnView(engine::Engine& e, const engine::OrbitCamera& view, engine::Vec3 want);
   int chooseWalkGoal(engine::Vec3 from, long long frame) const;
@@ -160,6 +171,7 @@ class Autopilot {
   engine::Ref<Toolkit_GameplayManager> scene_;      // the gameplay scene being played
   engine::Ref<Toolkit_GameplayManager> pressedOn_;  // Next was pressed here: wait for the load
   engine::Ref<engine::Button> playPressed_;         // the menu's Play, pressed once
+  engine::Ref<Toolkit_MainMenuManager> levelChosen_;  // a level was pressed in this menu
   std::string outcome_;
   int heldKey_ = -1;
   long long waitUntilFrame_ = 0;

@@ -12,6 +12,7 @@
 #include "app/Runner.h"
 #include "app/WindowLoop.h"
 #include "platform/sdk/SdkRuntime.h"
+#include "progress/ModeTable.h"
 
 namespace app {
 namespace {
@@ -34,6 +35,8 @@ constexpr const char* kUsage =
     "  --record FILE       write the session (window or headless) to FILE as a scenario script\n"
     "                      that replays it: shiftbot --headless --script FILE --store S\n"
     "  --autopilot         let the game play itself; --autopilot-next goes on to the next level\n"
+    "  --autopilot-mode NAME  the mode the autopilot plays: CarrerMode, CarMode, DinoMode or\n"
+    "                      BikeMode (a locked one it unlocks with the mode's advert offer)\n"
     "  --ads MODE          the advert stand-ins: fill, nofill, offline or slow (else\n"
     "                      $SHIFTBOT_ADS, else fill)\n";
 
@@ -79,6 +82,13 @@ int runCli(int argc, char** argv) {
       o.autopilot = true;
     } else if (a == "--autopilot-next") {
       o.autopilot = o.autopilotNext = true;
+    } else if (a == "--autopilot-mode") {
+      if (!value(v)) return bad("--autopilot-mode needs a mode name");
+      if (ModeTable::indexOf(v) < 0)
+        return bad("--autopilot-mode: '" + v +
+                   "' is not a mode (CarrerMode, CarMode, DinoMode or BikeMode)");
+      o.autopilot = true;
+      o.autopilotMode = v;
     } else if (a == "--seconds") {
       if (!value(v)) return bad("--seconds needs a number of seconds");
       if (!parseNumber(v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 ||

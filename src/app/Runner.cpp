@@ -220,7 +220,10 @@ int runWith(const RunOptions& o, const ParsedScenario& scenario, Recorder* recor
     long long framesRun = 0;
     const long long frameLimit = o.seconds >= 0 ? std::llround(o.seconds * o.fps) : -1;
     std::optional<Autopilot> pilot;
-    if (o.autopilot) pilot.emplace(o.autopilotNext);
+    if (o.autopilot) {
+      pilot.emplace(o.autopilotNext);
+      pilot->mode = o.autopilotMode;
+    }
     if (pilot && recorder) {
       pilot->onPress = [&](const std::string& path) { recorder->click(path); };
     }

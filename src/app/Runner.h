@@ -18,6 +18,7 @@ struct RunOptions {
   std::string script;
   bool autopilot = false;
   bool autopilotNext = false;
+  std::string autopilotMode;  // the mode the autopilot picks in the menu; empty: the stored one
   std::string ads;  // fill, nofill, offline or slow; empty: SHIFTBOT_ADS, else fill
   std::string record;  // write the session as a scenario script there
   // Window runs only.

@@ -16,7 +16,5 @@ class PlaceholderScene : public engine::Behaviour {
 };
 
 void buildPlaceholder(engine::Engine& e, const std::string& name, const std::string& next);
-// The main menu's stand-in: a PLAY button for the highest unlocked level on foot.
-void buildMenuPlaceholder(engine::Engine& e);
 
 }  // namespace content

@@ -2,6 +2,7 @@
 
 #include "content/ConsentScene.h"
 #include "content/GameplayScene.h"
+#include "content/MainMenuScene.h"
 #include "content/PlaceholderScene.h"
 #include "gameplay/SceneNames.h"
 #include "platform/core/Engine.h"
@@ -19,7 +20,7 @@ void registerScenes(engine::Engine& e) {
     bool tutorialDone = ProgressStore::current().getInt(progresskeys::kTutorialDone) != 0;
     buildPlaceholder(en, kIntroCutscene, tutorialDone ? kMainMenu : kGameplay);
   });
-  e.registerScene(kMainMenu, buildMenuPlaceholder);
+  e.registerScene(kMainMenu, buildMainMenu);
   e.registerScene(kGameplay, buildGameplay);
 }
 

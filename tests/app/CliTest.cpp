@@ -95,7 +95,7 @@ TEST(CliTest, HeadlessWalksTheSceneListAndStartsAtAChosenScene) {
   ASSERT_EQ(all.exitCode, 0) << all.err;
   for (const char* seen : {"Scene 'ConsentSplash'", "Scene 'IntroCutscene'",
                            "starting at scene 0", "The tutorial is not built yet",
-                           "Scene 'Toolkit_MainMenu'"})
+                           "Main menu open"})
     EXPECT_NE(all.err.find(seen), std::string::npos) << seen << "\n" << all.err;
 
   auto byName = runShiftbot({"--headless", "--seconds", "0.1", "--scene", "Gameplay", "--store", store});
@@ -139,6 +139,9 @@ TEST(CliTest, BadOptionsAreUsageErrorsThatNameTheValue) {
       {{"--seed", "1 "}, "'1 '"},
       {{"--bogus"}, "'--bogus'"},
       {{"--store"}, "--store"},
+      {{"--autopilot-mode", "carmode"}, "'carmode'"},
+      {{"--autopilot-mode", ""}, "''"},
+      {{"--autopilot-mode"}, "--autopilot-mode"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless"};

@@ -89,24 +89,41 @@ TEST(GameplayRun, ScenarioFilesPass) {
                           "--store", store, "--seed", "1"});
     EXPECT_EQ(r.exitCode, 0) << entry.path() << "\n" << r.err;
   }
+  // The menu's scripts start in the menu.
+  for (const auto& entry :
+       std::filesystem::directory_iterator(SHIFTBOT_SOURCE_DIR "/scenarios/menu")) {
+    if (entry.path().extension() != ".txt") continue;
+    TempDir dir;
+    std::string store = freshLevelOneStore(dir);
+    auto r = runShiftbot({"--headless", "--scene", "Toolkit_MainMenu", "--script",
+                          entry.path().string(), "--store", store, "--seed", "1"});
+    EXPECT_EQ(r.exitCode, 0) << entry.path() << "\n" << r.err;
+  }
 }
 
 }  // namespace
 
 namespace {
 
-TEST(GameplayRun, MenuStandInPlaysTheHighestUnlockedLevel) {
+TEST(GameplayRun, TheMenuPlaysTheLevelChosenOnTheGrid) {
   TempDir dir;
   std::string store = freshLevelOneStore(dir);
-  auto set = runShiftbot(
-      {"progress", "set", "TotalLevelUnlockedCarrerMode", "int", "3", "--store", store});
-  ASSERT_EQ(set.exitCode, 0) << set.err;
+  for (const char* key : {"SelectedLvlCarrerMode1", "SelectedLvlCarrerMode2", "TotalModesUnlocked"}) {
+    auto set = runShiftbot({"progress", "set", key, "int",
+                            std::string(key) == "TotalModesUnlocked" ? "2" : "1", "--store", store});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+  }
   std::string script = dir.write("menu.txt",
                                  "frames 1\n"
-                                 "expect text Canvas/Level \"Level 3\"\n"
-                                 "click Canvas/Play\n"
+                                 "click Canvas/MainMenuPanel/Play\n"
+                                 "frames 1\n"
+                                 "click Canvas/ModeSelectionPanel/CarrerMode\n"
+                                 "frames 1\n"
+                                 "expect active Canvas/LevelSelectionPanel true\n"
+                                 "click Canvas/LevelSelectionPanel/Level3\n"
                                  "seconds 1\n"
                                  "expect store SelectedLevelCarrerMode 2\n"
+                                 "expect store Mode 0\n"
                                  "expect panel objective\n"
                                  "expect text Canvas/ObjectivePanel/Objective "
                                  "\"Bring the block down: 1000 points.\"\n");
@@ -114,21 +131,19 @@ TEST(GameplayRun, MenuStandInPlaysTheHighestUnlockedLevel) {
                         store, "--seed", "1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
 
-  // Back from a vehicle mode, Play goes on in that mode.
-  for (auto kv : {std::pair{"Mode", "1"}, std::pair{"TotalLevelUnlockedCarMode", "2"}}) {
-    auto s = runShiftbot({"progress", "set", kv.first, "int", kv.second, "--store", store});
-    ASSERT_EQ(s.exitCode, 0) << s.err;
-  }
+  // A vehicle mode through its button: the mode is stored with the level.
   std::string car = dir.write("car.txt",
                               "frames 1\n"
-                              "expect text Canvas/Mode CarMode\n"
-                              "expect text Canvas/Level \"Level 2\"\n"
-                              "click Canvas/Play\n"
+                              "click Canvas/MainMenuPanel/Play\n"
+                              "frames 1\n"
+                              "click Canvas/ModeSelectionPanel/CarMode\n"
+                              "frames 1\n"
+                              "click Canvas/LevelSelectionPanel/Level1\n"
                               "seconds 1\n"
                               "expect store Mode 1\n"
-                              "expect store SelectedLevelCarMode 1\n"
+                              "expect store SelectedLevelCarMode 0\n"
                               "expect text Canvas/ObjectivePanel/Objective "
-                              "\"Clear the road: 600 points.\"\n");
+                              "\"Wreck the traffic: 450 points.\"\n");
   r = runShiftbot({"--headless", "--scene", "Toolkit_MainMenu", "--script", car, "--store", store,
                    "--seed", "1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
