@@ -89,8 +89,12 @@ std::string invertLabel(bool on) {
 
 }  // namespace
 
-void buildSettingsPanel(SceneBuilder& b, GameObject& panel) {
-  b.panel("Box", panel, {200, 70, 880, 600}, {0.05f, 0.07f, 0.12f, 0.94f});
+void buildSettingsPanel(SceneBuilder& b, GameObject& menuPanel) {
+  // Everything sits on one box held in the middle, so that the rows keep together on any
+  // screen shape instead of each going to its nearest edge.
+  GameObject& panel = b.panel("Box", menuPanel, {200, 70, 880, 600}, {0.05f, 0.07f, 0.12f, 0.94f});
+  auto* box = panel.getComponent<engine::Image>();
+  box->anchorX = box->anchorY = engine::Anchor::Middle;
   b.text("Title", panel, {200, 80, 880, 60}, "SETTINGS", 40);
 
   auto& quality = panel.addComponent<ToolKit_Quality>();

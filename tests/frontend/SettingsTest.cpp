@@ -368,7 +368,7 @@ TEST(SettingsPanelTest, ItsControlsStoreQualitySchemeLevelsAndLook) {
   content::buildSettingsPanel(b, panel);
   eng.frame(kFrame);
   auto find = [&](const char* path) {
-    Transform* t = panel.transform().find(path);
+    Transform* t = panel.transform().find(std::string("Box/") + path);
     EXPECT_NE(t, nullptr) << path;
     return t ? &t->gameObject() : nullptr;
   };
