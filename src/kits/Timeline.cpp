@@ -151,6 +151,7 @@ void TimelinePlayer::finish() {
   playing_ = false;
   // A listener may hide this object or load a scene: take the event first.
   Event<> s = stopped;
+  if (time_ >= length()) reachedEnd();
   s.invoke();
 }
 

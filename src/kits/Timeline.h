@@ -139,6 +139,10 @@ class TimelinePlayer : public Behaviour {
   void update() override;
   bool callMethod(std::string_view name) override;
 
+ protected:
+  // For kinds of player that act when the head reaches the end (before `stopped` is raised).
+  virtual void reachedEnd() {}
+
  private:
   struct Item {
     std::unique_ptr<TrackMixer> mixer;
