@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "content/AdStack.h"
-#include "content/PlaceholderScene.h"
 #include "content/SceneBuilder.h"
-#include "gameplay/SceneNames.h"
+#include "frontend/ToolKit_Optimizer.h"
+#include "frontend/ToolKit_Splash.h"
 #include "platform/ui/Dropdown.h"
 #include "progress/ProgressKeys.h"
 #include "progress/ProgressStore.h"
@@ -19,6 +19,8 @@ namespace {
 using engine::GameObject;
 
 constexpr float kBarSeconds = 4;
+constexpr float kSplashSeconds = 2;
+constexpr float kOptimizerDelay = 0.5f;
 constexpr engine::Color kInk{0.1f, 0.1f, 0.15f, 1};
 
 // One option a line: a button (its label is child 0) and its tick mark (child 1).
@@ -51,15 +53,7 @@ engine::Dropdown& dropdown(SceneBuilder& b, GameObject& parent, const char* name
   return d;
 }
 
-}  // namespace
-
-void buildConsentSplash(engine::Engine& e) {
-  if (ProgressStore::current().getInt(progresskeys::kConcent) != 0) {
-    buildPlaceholder(e, scenes::kConsentSplash, scenes::kIntroCutscene);
-    ensureAdStack(e);
-    return;
-  }
-  SceneBuilder b(e);
+ToolKit_Consent_Form& buildConsentScreen(SceneBuilder& b) {
   GameObject& canvas = b.object("ConsentScreen");
   b.panel("Background", canvas, {0, 0, 1280, 720}, {0.9f, 0.92f, 0.95f, 1});
   b.text("Title", canvas, {240, 40, 800, 70}, "Before you play", 48, kInk);
@@ -93,9 +87,41 @@ void buildConsentSplash(engine::Engine& e) {
   b.button("Review", canvas, {490, 620, 300, 60}, "PRIVACY CHOICES", [ref] {
     if (ToolKit_Consent_Form* f = ref.get()) f->Submit_Consent_Form();
   });
+  return form;
+}
 
-  AdManager& facade = ensureAdStack(e, &form);
-  (void)facade;
+}  // namespace
+
+void buildConsentSplash(engine::Engine& e) {
+  SceneBuilder b(e);
+  const bool consented = ProgressStore::current().getInt(progresskeys::kConcent) != 0;
+  GameObject& root = b.object("Splash");
+  root.addComponent<ToolKit_Optimizer>().waitTime = kOptimizerDelay;
+  auto& splash = root.addComponent<ToolKit_Splash>();
+  splash.splash_Wait_Timer = kSplashSeconds;
+
+  // Later starts: the title and a loading bar, then the intro.
+  GameObject& screen = b.hidden("SplashScreen");
+  b.panel("Background", screen, {0, 0, 1280, 720}, {0.05f, 0.08f, 0.14f, 1});
+  b.text("Title", screen, {240, 240, 800, 120}, "SHIFTBOT", 96);
+  b.text("Tagline", screen, {240, 360, 800, 50}, "Robot. Car. Bike. Dinosaur.", 30,
+         {0.75f, 0.82f, 0.95f, 1});
+  b.image("BarTrack", screen, {340, 600, 600, 14}, {0.2f, 0.24f, 0.32f, 1});
+  engine::Image& splashBar = b.image("Bar", screen, {340, 600, 600, 14}, {0.3f, 0.7f, 1, 1});
+  splashBar.fillMethod = engine::Image::FillMethod::Horizontal;
+  splashBar.setFillAmount(0);
+  splash.splashscreen = &screen;
+  splash.progressBar = &splashBar;
+
+  // Until consent has been stored once the consent screen comes first; once it has, its form
+  // would only be hidden, so it is not built.
+  if (consented) {
+    ensureAdStack(e);
+    return;
+  }
+  ToolKit_Consent_Form& form = buildConsentScreen(b);
+  splash.consentform = &form.gameObject();
+  ensureAdStack(e, &form);
 }
 
 }  // namespace content

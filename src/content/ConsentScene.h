@@ -1,6 +1,7 @@
 #pragma once
-// The first scene until the front end's splash replaces it: the consent screen while consent
-// has not been stored, else a short pass on to the intro. Either way it builds the advert stack.
+// The first scene: the consent screen until consent has been stored once, after that the
+// splash with its loading bar; either way on to the intro. It also sets the start-up frame rate,
+// screen sleep and quality, and builds the advert stack.
 #include "platform/core/Engine.h"
 
 namespace content {

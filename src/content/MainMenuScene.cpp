@@ -1,11 +1,14 @@
 #include "content/MainMenuScene.h"
 
+#include "content/SettingsPanel.h"
+
 #include <array>
 #include <string>
 
 #include "content/AdStack.h"
 #include "content/FormModels.h"
 #include "content/SceneBuilder.h"
+#include "content/SettingsPanel.h"
 #include "content/gameplay/GameplayBuild.h"
 #include "frontend/Kavrex_LevelConfig.h"
 #include "frontend/Kavrex_ModeConfig.h"
@@ -329,12 +332,12 @@ void shopPanel(SceneBuilder& b, GameObject& canvas, Toolkit_MainMenuManager& m) 
 }
 
 void smallPanels(SceneBuilder& b, GameObject& canvas, Toolkit_MainMenuManager& m) {
-  // Settings: filled in by the settings screens; here only the way in and out.
+  // Settings: the settings controls on their own box (with its title), and the way back.
   GameObject& settings = b.panel("SettingsPanel", canvas, {0, 0, 1280, 720}, kBand);
   settings.setActive(false);
   m.mainMenuManager_SettingPanel = &settings;
-  label(b, settings, "Title", {340, 40, 600, 70}, "SETTINGS", 48);
-  auto& sBack = b.button("Back", settings, {40, 620, 220, 64}, "BACK",
+  buildSettingsPanel(b, settings);
+  auto& sBack = b.button("Back", settings, {20, 630, 170, 64}, "BACK",
                          on(m, [](auto& x) { x.ReturntoMenu(); }));
   panelKeys(settings, &sBack, &sBack);
 

@@ -4,9 +4,8 @@
 
 namespace content {
 
-engine::Co TimedCutscene::play() {
-  co_await engine::WaitSeconds{duration};
-  // Hiding ends this sequence, so take what is needed first.
+void TimedCutscene::reachedEnd() {
+  // Hiding may destroy what listens: take the event first.
   engine::Event<> finished = onFinished;
   if (hideWhenDone) gameObject().setActive(false);
   finished.invoke();

@@ -91,11 +91,12 @@ TEST(CliTest, HeadlessWalksTheSceneListAndStartsAtAChosenScene) {
   // A first start: splash, intro, the gameplay scene for the tutorial, then the menu. Consent
   // was given before; the consent screen has its own tests.
   ASSERT_EQ(runShiftbot({"progress", "set", "concent", "int", "1", "--store", store}).exitCode, 0);
-  auto all = runShiftbot({"--headless", "--seconds", "9", "--store", store, "--seed", "1"});
+  auto all = runShiftbot({"--headless", "--seconds", "30", "--store", store, "--seed", "1"});
   ASSERT_EQ(all.exitCode, 0) << all.err;
-  for (const char* seen : {"Scene 'ConsentSplash'", "Scene 'IntroCutscene'",
-                           "starting at scene 0", "The tutorial is not built yet",
-                           "Main menu open"})
+  for (const char* seen : {"Splash: consent given before; loading.",
+                           "Intro cutscene playing for the first time.",
+                           "Intro done; loading Gameplay.", "starting at scene 0",
+                           "The tutorial is not built yet", "Main menu open"})
     EXPECT_NE(all.err.find(seen), std::string::npos) << seen << "\n" << all.err;
 
   auto byName = runShiftbot({"--headless", "--seconds", "0.1", "--scene", "Gameplay", "--store", store});
