@@ -1,7 +1,5 @@
 #include "content/MainMenuScene.h"
 
-#include "content/SettingsPanel.h"
-
 #include <array>
 #include <string>
 
