@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/core/Transform.h"
 
 namespace engine {
@@ -81,7 +82,7 @@ class GameObject final : public Object {
       if (T* c = t->gameObject().getComponent<T>()) return c;
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const std::pmr::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Sends the named method to every behaviour on this object that has it.
   bool sendMessage(std::string_view method);
@@ -105,7 +106,7 @@ class GameObject final : public Object {
 
   Engine* engine_;
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  std::pmr::vector<std::unique_ptr<Component>> components_{recycled::containers()};
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyPending_ = false;

@@ -73,4 +73,12 @@ void release(void* p) {
 
 std::size_t idleBytes() { return lists().idle; }
 
+std::pmr::memory_resource* containers() {
+  if (!kInUse) return std::pmr::new_delete_resource();
+  // Never destroyed: objects freed during the process's own teardown still give memory back.
+  static auto* pool = new std::pmr::unsynchronized_pool_resource(
+      std::pmr::pool_options{0, std::size_t{1} << 16}, std::pmr::new_delete_resource());
+  return pool;
+}
+
 }  // namespace engine::recycled

@@ -4,6 +4,7 @@
 // navigation tiles that are rebuilt in play use it, so once every size has been seen they take
 // nothing from the heap. Single-threaded, like the engine.
 #include <cstddef>
+#include <memory_resource>
 
 namespace engine::recycled {
 
@@ -28,5 +29,9 @@ constexpr bool kInUse =
 #else
     true;
 #endif
+
+// For the containers inside objects (component lists, children): a pool whose freed blocks are
+// handed out again; the plain heap in sanitizer builds. Lives to the end of the process.
+std::pmr::memory_resource* containers();
 
 }  // namespace engine::recycled

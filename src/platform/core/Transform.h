@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/RecycledHeap.h"
 
 namespace engine {
 
@@ -71,7 +72,7 @@ class Transform final : public Component {
   Transform* child(int index) const {
     return index >= 0 && index < childCount() ? children_[index] : nullptr;
   }
-  const std::vector<Transform*>& children() const { return children_; }
+  const std::pmr::vector<Transform*>& children() const { return children_; }
   // Child by path of names relative to this transform ("a/b/c"); inactive children included.
   Transform* find(std::string_view path) const;
   int siblingIndex() const;
@@ -95,7 +96,7 @@ class Transform final : public Component {
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  std::pmr::vector<Transform*> children_{recycled::containers()};
 
   // A subtree's world versions move lazily: a change bumps only nodes whose world version was
   // read since their last bump, and a read marks the node and its ancestors read. So an unread
