@@ -53,6 +53,7 @@ void Animator::resetRuntime() {
   params_.clear();
   warned_.clear();
   if (controller_) {
+    params_.reserve(controller_->parameters.size());
     for (const AnimatorParameter& p : controller_->parameters)
       params_.push_back({p.name, p.type, p.defaultFloat, p.defaultInt,
                          p.type == AnimatorParameterType::Bool && p.defaultBool});

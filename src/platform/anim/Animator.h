@@ -15,6 +15,7 @@
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RecycledHeap.h"
 
 namespace engine {
 
@@ -57,7 +58,7 @@ class Animator : public Behaviour {
   void setTrigger(std::string_view name);
   void resetTrigger(std::string_view name);
   bool getTrigger(std::string_view name) const;
-  const std::vector<Parameter>& parameters() const { return params_; }
+  const std::pmr::vector<Parameter>& parameters() const { return params_; }
 
   // Enters the state at once, from its start (also when it is the current state). False and a
   // log line when the controller has no such state.
@@ -87,7 +88,7 @@ class Animator : public Behaviour {
 
   std::shared_ptr<AnimatorController> controller_;
   std::shared_ptr<Avatar> avatar_;
-  std::vector<Parameter> params_;
+  std::pmr::vector<Parameter> params_{recycled::containers()};  // a spawn reuses freed lists
   int state_ = -1;
   double time_ = 0;
   bool fresh_ = true;   // no tick yet in this state: events at its start are still due
