@@ -1,7 +1,10 @@
 // The soldiers' view fans and the robot's aim assist, among a level's worth of colliders.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -68,17 +71,18 @@ void BM_ViewFansPerFrame(benchmark::State& state) {
   for (int w = 0; w < 10; ++w)
     for (auto* fov : fans) fov->DrawFieldOfView();
   size_t vertices = 0;
+  double seconds = 0;
   bench::AllocationCounter allocs(state);
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto* fov : fans) fov->DrawFieldOfView();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     vertices += fans[0]->viewMesh->vertices().size();
   }
   allocs.done();
   benchmark::DoNotOptimize(vertices);
-  // Seconds over millionths of fans drawn: microseconds a fan.
   state.counters["us_per_fan"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kFans * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      seconds * 1e6 / (static_cast<double>(std::max<int64_t>(state.iterations(), 1)) * kFans);
   size_t edgePoints = 0;
   for (auto* fov : fans) edgePoints += fov->viewPoints().size() - fov->lastRayCount();
   state.counters["edge_points_per_fan"] = static_cast<double>(edgePoints) / kFans;

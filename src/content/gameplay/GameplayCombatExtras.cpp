@@ -124,7 +124,7 @@ void buildRobotWeapons(SceneBuilder& b, Kavrex_GameManger& p, GameObject& robot,
   addGrassMarks(b, blast);
   GameObject& rocket = b.hidden("Rocket", &templates);
   rocket.layer = engine::Physics::kIgnoreRaycastLayer;
-  model(rocket, PrimitiveType::Capsule, {0.9f, 0.25f, 0.2f, 1}, {0.2f, 0.35f, 0.2f})
+  model(rocket, PrimitiveType::Capsule, {1, 0.3f, 0.15f, 1}, {0.35f, 0.6f, 0.35f})
       .transform()
       .setLocalEulerAngles({90, 0, 0});
   auto& body = rocket.addComponent<engine::Rigidbody>();
@@ -156,9 +156,12 @@ void buildRobotWeapons(SceneBuilder& b, Kavrex_GameManger& p, GameObject& robot,
     }
   };
 
-  // The aim assist turns the robot's view, which its aim follows.
+  // The aim assist sweeps along the robot's gun line (which the view points at what is under
+  // the crosshair) and turns the view, which the gun line follows. From the camera itself the
+  // sweep would meet the robot's own trigger volumes first; the gun's origin starts inside them,
+  // where a sweep does not see them.
   auto& bot = camera.addComponent<Kavrex_Aimbot>();
-  bot.playerCamera = &camera.transform();
+  bot.playerCamera = p.PlayerRayPos ? &p.PlayerRayPos->transform() : &camera.transform();
   auto& assist = camera.addComponent<Kavrex_AimSystem>();
   assist.aimbot = &bot;
   auto& toOrbit = camera.addComponent<AimAssistToOrbit>();
@@ -179,7 +182,7 @@ void buildSoldierViewCone(GameObject& soldier) {
   fan.transform().setLocalPosition({0, -0.45f, 0});
   fan.layer = engine::Physics::kIgnoreRaycastLayer;
   auto& look = fan.addComponent<engine::MeshRenderer>();
-  look.color = {1, 0.85f, 0.25f, 0.22f};
+  look.color = {1, 0.35f, 0.2f, 0.14f};
   auto& filter = fan.addComponent<engine::MeshFilter>();
   auto& fov = cone.addComponent<Kavrex_FieldOfView>();
   fov.meshResolution = 0.5f;
@@ -197,9 +200,9 @@ void buildWeaponButtons(SceneBuilder& b, GameObject& controls) {
       if (Kavrex_WeaponSystem* ws = Kavrex_WeaponSystem::instance) (ws->*fn)();
     };
   };
-  keyButton(b, controls, "Hammer", {1110, 140, 130, 56}, "HAMMER (K)", kHammerKey,
+  keyButton(b, controls, "Hammer", {20, 196, 170, 56}, "HAMMER (K)", kHammerKey,
             call(&Kavrex_WeaponSystem::Aim));
-  keyButton(b, controls, "Rocket", {1110, 204, 130, 56}, "ROCKET (B)", kRocketKey,
+  keyButton(b, controls, "Rocket", {200, 196, 170, 56}, "ROCKET (B)", kRocketKey,
             call(&Kavrex_WeaponSystem::missile));
 }
 
