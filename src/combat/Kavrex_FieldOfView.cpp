@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/core/DrawRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -37,7 +39,8 @@ Kavrex_FieldOfView::Kavrex_FieldOfView(const Kavrex_FieldOfView& o)
       edgeResolveIterations(o.edgeResolveIterations),
       edgeDstThreshold(o.edgeDstThreshold),
       detect(o.detect),
-      viewMeshFilter(o.viewMeshFilter) {}
+      viewMeshFilter(o.viewMeshFilter),
+      onlyWhileDrawn(o.onlyWhileDrawn) {}
 
 void Kavrex_FieldOfView::start() {
   viewMesh = std::make_shared<engine::Mesh>();
@@ -57,6 +60,10 @@ bool Kavrex_FieldOfView::callMethod(std::string_view name) {
 }
 
 void Kavrex_FieldOfView::lateUpdate() {
+  if (onlyWhileDrawn) {
+    const auto* registry = engine().findService<engine::DrawRegistry>();
+    if (!registry || !registry->drawn()) return;
+  }
   DrawFieldOfView();
 }
 

@@ -51,6 +51,9 @@ class Kavrex_FieldOfView : public engine::Behaviour {
   bool detect = true;  // unused
   engine::Ref<engine::MeshFilter> viewMeshFilter;
   std::shared_ptr<engine::Mesh> viewMesh;
+  // The fan is only for the eye: with this set it is not rebuilt while no renderer draws the
+  // scene (a headless run), where its rays would cost the most and show nothing.
+  bool onlyWhileDrawn = false;
 
   Kavrex_FieldOfView() = default;
   // A copy makes its own mesh when it starts.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/core/DrawRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -195,6 +196,22 @@ TEST_F(FieldOfViewTest, DirFromAngleAddsTheHeadingUnlessGlobal) {
   EXPECT_TRUE(approx(fov->DirFromAngle(0, true), {0, 0, 1}, 1e-5f));
   EXPECT_TRUE(approx(fov->DirFromAngle(0, false), {1, 0, 0}, 1e-5f));
   EXPECT_TRUE(approx(fov->DirFromAngle(-90, false), {0, 0, 1}, 1e-5f));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FieldOfViewTest, AFanForTheEyeOnlyIsRebuiltWhileTheSceneIsDrawn) {
+  make(90, 0.5f);
+  fov->onlyWhileDrawn = true;
+  frame();
+  EXPECT_EQ(fov->lastRayCount(), 0);  // headless: no rays spent on it
+  EXPECT_TRUE(mesh().vertices().empty());
+  eng.service<DrawRegistry>().setDrawn(true);
+  frame();
+  EXPECT_EQ(fov->lastRayCount(), 46);
+  EXPECT_EQ(mesh().vertices().size(), 47u);
 }
 
 }  // namespace

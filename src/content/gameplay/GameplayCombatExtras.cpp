@@ -191,6 +191,7 @@ void buildSoldierViewCone(GameObject& soldier) {
   fov.targetMask =
       engine::Physics::layerBit(kLayerPlayer) | engine::Physics::layerBit(kLayerPlayerHull);
   fov.viewMeshFilter = &filter;
+  fov.onlyWhileDrawn = true;
   cone.addComponent<SoldierViewConeFeed>();
 }
 
