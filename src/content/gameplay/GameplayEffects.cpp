@@ -1,5 +1,6 @@
 // The pooled effects of shots, blasts and coins.
 #include "content/gameplay/GameplayBuild.h"
+#include "content/gameplay/GameplayCombatExtras.h"
 
 #include <string>
 
@@ -82,6 +83,7 @@ void buildEffects(SceneBuilder& b, Kavrex_GameManger& p) {
   auto& proj = shot.addComponent<Kavrex_Projectile>();
   proj.projectileParticle = &trail;
   proj.impactParticle = &impact;
+  addGrassMarks(b, impact);
   proj.muzzleParticle = &muzzle;
   p.weaponEssentials.PlayerWeaponEssentials.projectiles.push_back(&shot);
   p.weaponEssentials.carWeaponEssentials.projectiles.push_back(&shot);

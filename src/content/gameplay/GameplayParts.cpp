@@ -6,6 +6,7 @@
 #include "content/FormModels.h"
 #include "content/GameplayLevels.h"
 #include "content/LimbSwing.h"
+#include "content/gameplay/GameplayCombatExtras.h"
 #include "content/SceneBuilder.h"
 #include "kits/HitBox.h"
 #include "kits/SoldierHealth.h"
@@ -96,6 +97,7 @@ GameObject& soldierTemplate(SceneBuilder& b, GameObject& parent) {
   // Moved by its soldier: a kinematic body keeps the physics from reworking it every step.
   kinematicBody(body);
   body.addComponent<engine::HitBox>().health = &health;
+  buildSoldierViewCone(s);
   return s;
 }
 

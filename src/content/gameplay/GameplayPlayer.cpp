@@ -12,6 +12,7 @@
 #include "content/LimbSwing.h"
 #include "content/RobotView.h"
 #include "content/SceneBuilder.h"
+#include "content/gameplay/GameplayCombatExtras.h"
 #include "kits/OrbitCamera.h"
 #include "kits/ThirdPersonController.h"
 #include "platform/anim/Animator.h"
@@ -117,6 +118,7 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
 
   auto& anim = robot.addComponent<engine::Animator>();
   p.playerComponent.aimControler = footController("Robot");
+  addWeaponStates(*p.playerComponent.aimControler);
   p.playerComponent.PlayerAvatar = engine::Avatar::create("Robot");
   anim.setController(p.playerComponent.aimControler);
   anim.setAvatar(p.playerComponent.PlayerAvatar);
@@ -182,6 +184,7 @@ GameObject& buildPlayer(SceneBuilder& b, Kavrex_GameManger& p) {
   walker.cameraTransform = &cam.transform();
   p.playerComponent.playerCamera = &cam;
   p.camera = &cam;
+  buildRobotWeapons(b, p, robot, anim, cam);
 
   // The form changes: the shells that stand round a body while it changes, and the flash that
   // stays on the robot after the dinosaur and bike changes.

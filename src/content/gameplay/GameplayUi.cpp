@@ -1,5 +1,6 @@
 // The gameplay scene's interface: HUD, touch controls and the panels.
 #include "content/gameplay/GameplayBuild.h"
+#include "content/gameplay/GameplayCombatExtras.h"
 
 #include <string>
 
@@ -197,6 +198,7 @@ Ui buildUi(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_GameManger& play
   GameObject& pcCtl = b.object("PlayerControls", &canvas);
   ui.playerControls = &pcCtl;
   footControls(b, pcCtl);
+  buildWeaponButtons(b, pcCtl);
   holdButton(b, pcCtl, "Fly", {1110, 380, 120, 90}, "FLY", -1, FootControls::kFlyButton);
   // The form buttons set the form first; the transformation runs on what it finds set.
   auto toForm = [pc](int id) {

@@ -115,6 +115,11 @@ class DrawRegistry final : public EngineSystem {
   void setInterfaceExtent(float w, float h) { extent_ = {w, h}; }
   Vec2 interfaceExtent() const { return extent_; }
 
+  // Whether a renderer draws this registry's frames: pictures that are only for the eye (a view
+  // cone's fan) need not be rebuilt when nothing draws them, as in a headless run.
+  void setDrawn(bool on) { drawn_ = on; }
+  bool drawn() const { return drawn_; }
+
   // Whether `object` or an object above it waits to be destroyed at the end of the frame.
   static bool pendingDestroy(const GameObject& object);
   // Whether `a` comes before `b` in scene order.
@@ -129,6 +134,7 @@ class DrawRegistry final : public EngineSystem {
 
   Engine& engine_;
   Vec2 extent_{1280, 720};
+  bool drawn_ = false;
   std::array<std::vector<DrawProxy*>, kDrawKinds> lists_;
   std::array<size_t, kDrawKinds> holes_{};
   // Scratch of interfaceOrder.

@@ -4,10 +4,12 @@
 // tall along Y; plane 10 x 10 in XZ, facing +Y. The object's scale stretches them. Drawn while
 // enabled on an active object (its proxy is then in the draw registry) and `visible`.
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Color.h"
 #include "platform/core/DrawRegistry.h"
+#include "platform/render/Mesh.h"
 
 namespace engine {
 
@@ -27,13 +29,19 @@ class MeshRenderer : public Behaviour {
         primitive(o.primitive),
         color(o.color),
         surface(o.surface),
-        visible(o.visible) {}
+        visible(o.visible),
+        mesh(o.mesh),
+        twoSided(o.twoSided) {}
 
   PrimitiveType primitive = PrimitiveType::Box;
   // Below 1 alpha draws see-through, after the solid shapes.
   Color color = Color::white();
   Surface surface = Surface::Plain;
   bool visible = true;
+  // Drawn instead of the primitive when set (a MeshFilter sets it), without shadows.
+  std::shared_ptr<const Mesh> mesh;
+  // Both faces of a procedural mesh are drawn (the back ones are otherwise left out).
+  bool twoSided = false;
 
   // Radius of a sphere around the object's origin that holds the shape at scale 1.
   static float boundingRadius(PrimitiveType p);

@@ -78,6 +78,7 @@ bool Renderer::Impl::init(void* (*getProcAddress)(const char*), std::string& err
   glyphs.reserve(1024);
   onTop.reserve(4);
   registry = &engine.service<DrawRegistry>();
+  registry->setDrawn(true);
   if (gl::GetError() != GL_NO_ERROR) {
     error = "the OpenGL driver refused to set up the renderer";
     return false;
@@ -87,6 +88,7 @@ bool Renderer::Impl::init(void* (*getProcAddress)(const char*), std::string& err
 }
 
 void Renderer::Impl::destroy() {
+  if (registry) registry->setDrawn(false);
   if (!gl::DeleteBuffers) return;  // never initialised
   gl::DeleteVertexArrays(1, &sceneVao);
   sceneVertexStream.destroy();

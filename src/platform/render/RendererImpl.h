@@ -173,6 +173,7 @@ struct Renderer::Impl final : InterfacePainter {
   void drawScene();
   bool worldOf(const Transform& t, Mat4& world);
   void addMesh(const MeshRenderer& mr, const Mat4& world);
+  void addProcedural(const MeshRenderer& mr, const Mesh& mesh, const Mat4& world);
   void addParticles(const ParticleEmission& e, uint32_t seedId, const Mat4& world);
   // The debug overlay's triangles, see-through and from both sides.
   void addOverlay();

@@ -82,8 +82,59 @@ bool Renderer::Impl::castsShadow(Vec3 c, float r) const {
          std::fabs(dot(d, shadowUp)) < shadowRadius + r;
 }
 
+void Renderer::Impl::addProcedural(const MeshRenderer& mr, const Mesh& mesh, const Mat4& w) {
+  const std::vector<Vec3>& vs = mesh.vertices();
+  const std::vector<Vec3>& ns = mesh.normals();
+  const std::vector<uint32_t>& tris = mesh.triangles();
+  if (vs.empty() || tris.empty()) return;
+  const float* m = w.m;
+  const Vec3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]};
+  const Vec3 centre{m[12], m[13], m[14]};
+  const float s = std::sqrt(std::max({c0.sqrLength(), c1.sqrLength(), c2.sqrLength()}));
+  if (!visible(centre, mesh.boundingRadius() * s)) {
+    ++counts.culled;
+    return;
+  }
+  const Vec3 n0 = cross(c1, c2), n1 = cross(c2, c0), n2 = cross(c0, c1);
+  const float sign = dot(c0, n0) < 0 ? -1.f : 1.f;
+  const auto byte = [](float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+  };
+  const uint8_t rgba[4] = {byte(mr.color.r), byte(mr.color.g), byte(mr.color.b), byte(mr.color.a)};
+  const auto base = static_cast<uint32_t>(sceneVerts.size());
+  sceneVerts.resize(sceneVerts.size() + vs.size());
+  SceneVertex* out = sceneVerts.data() + base;
+  for (size_t i = 0; i < vs.size(); ++i) {
+    const Vec3 p = vs[i], n = i < ns.size() ? ns[i] : Vec3::up();
+    const Vec3 wp = c0 * p.x + c1 * p.y + c2 * p.z + centre;
+    const Vec3 wn = (n0 * n.x + n1 * n.y + n2 * n.z) * sign;
+    *out++ = {wp.x, wp.y, wp.z,        wn.x, wn.y, wn.z, {rgba[0], rgba[1], rgba[2], rgba[3]},
+              0,    0,    {0, 0, 0, 0}};
+  }
+  std::vector<uint32_t>& indices = mr.color.a < 0.999f ? seeThroughIndices : solidIndices;
+  const SceneVertex* sv = sceneVerts.data();
+  for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+    uint32_t a = base + tris[i], b = base + tris[i + 1], c = base + tris[i + 2];
+    if (sign < 0) std::swap(b, c);
+    const Vec3 pa{sv[a].x, sv[a].y, sv[a].z}, pb{sv[b].x, sv[b].y, sv[b].z},
+        pc{sv[c].x, sv[c].y, sv[c].z};
+    if (dot(cross(pb - pa, pc - pa), eye - pa) <= 0) {
+      if (!mr.twoSided) continue;
+      std::swap(b, c);  // the back face, turned to the eye
+    }
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+  }
+  ++counts.meshes;
+}
+
 void Renderer::Impl::addMesh(const MeshRenderer& mr, const Mat4& w) {
   if (!mr.visible || mr.color.a <= 0.001f) return;
+  if (mr.mesh) {
+    addProcedural(mr, *mr.mesh, w);
+    return;
+  }
   const float* m = w.m;
   const Vec3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]};
   const float s = std::sqrt(std::max({c0.sqrLength(), c1.sqrLength(), c2.sqrLength()}));

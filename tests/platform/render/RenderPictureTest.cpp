@@ -18,6 +18,8 @@
 #include "platform/drivers/SdlWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/Renderer.h"
@@ -166,6 +168,37 @@ TEST(RenderPictureTest, TheSunCastsAShadowAlongItsRaysAndLeavesLitGroundClean) {
     for (float z = -6; z <= -2; z += 0.45f) samples.push_back(pic->brightness(onScreen({x, 0, z})));
   const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
   EXPECT_LT(*hi - *lo, lit / 12) << "lit ground from " << *lo << " to " << *hi;
+}
+
+// A see-through fan built in code, lying on the ground: it tints what is under it and nothing
+// beside it, and an object's pose places it.
+TEST(RenderPictureTest, AProceduralMeshIsDrawnWhereItsObjectPutsIt) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (tools/test.sh provides one with Xvfb)";
+  std::string why;
+  auto pic = draw(
+      [](Engine& e) {
+        camera(e, kEye, kLookAt);
+        sun(e, kSun);
+        box(e, {0, -0.5f, 0}, {60, 1, 60}, {0.6f, 0.6f, 0.6f, 1});
+        GameObject& g = e.createObject("Fan");
+        g.transform().setPosition({-3, 0.02f, 0});
+        auto& r = g.addComponent<MeshRenderer>();
+        r.color = {1, 0, 0, 0.5f};
+        auto mesh = std::make_shared<Mesh>();
+        const std::vector<Vec3> v = {{0, 0, 0}, {-2, 0, 4}, {2, 0, 4}};
+        mesh->setVertices(v);
+        mesh->setTriangles(std::vector<int>{0, 1, 2});
+        mesh->recalculateNormals();
+        g.addComponent<MeshFilter>().setMesh(mesh);
+      },
+      why);
+  ASSERT_TRUE(pic) << why;
+  const uint8_t* inside = pic->at(onScreen({-3, 0, 3}));
+  const uint8_t* beside = pic->at(onScreen({3, 0, 3}));
+  EXPECT_GT(inside[0], inside[1] + 40)
+      << "under the fan: " << int(inside[0]) << " " << int(inside[1]);
+  EXPECT_LT(std::abs(beside[0] - beside[1]), 12)
+      << "beside it: " << int(beside[0]) << " " << int(beside[1]);
 }
 
 TEST(RenderPictureTest, TheSkyPalesToTheHorizonAndShowsTheSun) {
