@@ -91,7 +91,8 @@ TEST_F(AimbotTest, TurnsTheAimTowardAHitBoxInTheSweepAndStopsOnIt) {
   EXPECT_NEAR(heading(), settled, 1e-3f);
 }
 
-TEST_F(AimbotTest, NothingToAimAtLeavesTheAimAlone) {
+// A scene of its own for each case: one engine at a time.
+TEST(AimbotCaseTest, NothingToAimAtLeavesTheAimAlone) {
   struct Case {
     const char* name;
     Vec3 at;
@@ -99,9 +100,9 @@ TEST_F(AimbotTest, NothingToAimAtLeavesTheAimAlone) {
   };
   const Case cases[] = {
       {"no target", {0, 0, -50}, "Untagged"},  // only something behind, out of the sweep
-      {"not a body part", atDegrees(3, 4), "Untagged"},
-      {"body part off to the side", atDegrees(60, 4), "HitBox"},
-      {"body part behind", atDegrees(180, 4), "HitBox"},
+      {"not a body part", AimbotTest::atDegrees(3, 4), "Untagged"},
+      {"body part off to the side", AimbotTest::atDegrees(60, 4), "HitBox"},
+      {"body part behind", AimbotTest::atDegrees(180, 4), "HitBox"},
   };
   for (const Case& c : cases) {
     Engine e;

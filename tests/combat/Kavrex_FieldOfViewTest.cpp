@@ -59,7 +59,8 @@ struct FieldOfViewTest : ::testing::Test {
   void frame() { eng.frame(1.f / 60); }
 };
 
-TEST_F(FieldOfViewTest, RayCountRoundsTheStepsHalfToEven) {
+// A scene of its own for each case: one engine at a time.
+TEST(FieldOfViewCaseTest, RayCountRoundsTheStepsHalfToEven) {
   struct Case {
     float angle, resolution;
     int rays;
@@ -108,7 +109,8 @@ TEST_F(FieldOfViewTest, AClearViewIsARegularSectorOfStepCountTriangles) {
   for (const Vec3& n : mesh().normals()) EXPECT_TRUE(approx(n, Vec3::up(), 1e-4f));
 }
 
-TEST_F(FieldOfViewTest, AWallEdgeAddsUpToTwoRefinedPoints) {
+// A scene of its own for each case: one engine at a time.
+TEST(FieldOfViewCaseTest, AWallEdgeAddsUpToTwoRefinedPoints) {
   // The wall's corner at x = 0.5 lies between the rays at 5 and 7 degrees; its far end is outside
   // the view, so there is one edge.
   struct Case {
@@ -147,7 +149,8 @@ TEST_F(FieldOfViewTest, AWallEdgeAddsUpToTwoRefinedPoints) {
   }
 }
 
-TEST_F(FieldOfViewTest, NoWholeStepIsRefusedWithOneLineAndNoFan) {
+// A scene of its own for each case: one engine at a time.
+TEST(FieldOfViewCaseTest, NoWholeStepIsRefusedWithOneLineAndNoFan) {
   const std::pair<float, float> cases[] = {{90, 0}, {0, 0.5f}, {90, 0.005f}, {90, -1}};
   for (auto [angle, resolution] : cases) {
     Engine e;
