@@ -12,16 +12,6 @@ using testsupport::TempDir;
 
 namespace {
 
-std::string freshLevelOneStore(const TempDir& dir) {
-  std::string store = dir.file("progress.sqlite3");
-  for (auto [key, value] : {std::pair{"TutorialDone", "1"}, std::pair{"FirstTime", "1"},
-                            std::pair{"Mode", "0"}, std::pair{"SelectedLevelCarrerMode", "0"}}) {
-    auto r = runShiftbot({"progress", "set", key, "int", value, "--store", store});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-  }
-  return store;
-}
-
 std::string value(const std::string& dump, const std::string& key) {
   std::smatch m;
   std::regex re("\"" + key + "\":\\{\"type\":\"(int|float)\",\"value\":([-0-9.e]+)\\}");
@@ -30,7 +20,7 @@ std::string value(const std::string& dump, const std::string& key) {
 
 TEST(GameplayRun, AutopilotClearsLevelOneAndTheProgressIsSaved) {
   TempDir dir;
-  std::string store = freshLevelOneStore(dir);
+  std::string store = testsupport::levelOneStore(dir);
   auto run = runShiftbot({"--headless", "--scene", "Gameplay", "--autopilot", "--seconds", "600",
                           "--store", store, "--seed", "7"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -54,7 +44,7 @@ TEST(GameplayRun, AutopilotClearsLevelOneAndTheProgressIsSaved) {
 // no level unlocked, only what the first visit of the scene sets up.
 TEST(GameplayRun, StandingStillFailsAndStoresNothingOfALevel) {
   TempDir dir;
-  std::string store = freshLevelOneStore(dir);
+  std::string store = testsupport::levelOneStore(dir);
   auto r = runShiftbot({"--headless", "--scene", "Gameplay", "--script",
                         SHIFTBOT_SOURCE_DIR "/scenarios/standing-still-fails.txt", "--store", store,
                         "--seed", "1"});
@@ -72,8 +62,8 @@ TEST(GameplayRun, SeededAutopilotRunsPrintTheSameLog) {
   std::vector<std::string> args = {"--headless", "--scene", "Gameplay", "--autopilot", "--seconds",
                                    "60",         "--seed",  "7",        "--store"};
   auto argsA = args, argsB = args;
-  argsA.push_back(freshLevelOneStore(a));
-  argsB.push_back(freshLevelOneStore(b));
+  argsA.push_back(testsupport::levelOneStore(a));
+  argsB.push_back(testsupport::levelOneStore(b));
   auto ra = runShiftbot(argsA);
   auto rb = runShiftbot(argsB);
   ASSERT_EQ(ra.exitCode, 0) << ra.err;
@@ -84,7 +74,7 @@ TEST(GameplayRun, ScenarioFilesPass) {
   for (const auto& entry : std::filesystem::directory_iterator(SHIFTBOT_SOURCE_DIR "/scenarios")) {
     if (entry.path().extension() != ".txt") continue;
     TempDir dir;
-    std::string store = freshLevelOneStore(dir);
+    std::string store = testsupport::levelOneStore(dir);
     auto r = runShiftbot({"--headless", "--scene", "Gameplay", "--script", entry.path().string(),
                           "--store", store, "--seed", "1"});
     EXPECT_EQ(r.exitCode, 0) << entry.path() << "\n" << r.err;
@@ -94,7 +84,7 @@ TEST(GameplayRun, ScenarioFilesPass) {
        std::filesystem::directory_iterator(SHIFTBOT_SOURCE_DIR "/scenarios/menu")) {
     if (entry.path().extension() != ".txt") continue;
     TempDir dir;
-    std::string store = freshLevelOneStore(dir);
+    std::string store = testsupport::levelOneStore(dir);
     auto r = runShiftbot({"--headless", "--scene", "Toolkit_MainMenu", "--script",
                           entry.path().string(), "--store", store, "--seed", "1"});
     EXPECT_EQ(r.exitCode, 0) << entry.path() << "\n" << r.err;
@@ -107,7 +97,7 @@ namespace {
 
 TEST(GameplayRun, TheMenuPlaysTheLevelChosenOnTheGrid) {
   TempDir dir;
-  std::string store = freshLevelOneStore(dir);
+  std::string store = testsupport::levelOneStore(dir);
   for (const char* key : {"SelectedLvlCarrerMode1", "SelectedLvlCarrerMode2", "TotalModesUnlocked"}) {
     auto set = runShiftbot({"progress", "set", key, "int",
                             std::string(key) == "TotalModesUnlocked" ? "2" : "1", "--store", store});
@@ -158,7 +148,7 @@ namespace {
 // the body in front for ever.
 TEST(GameplayRun, AutopilotNextPlaysLevelAfterLevel) {
   TempDir dir;
-  std::string store = freshLevelOneStore(dir);
+  std::string store = testsupport::levelOneStore(dir);
   auto coins = runShiftbot({"progress", "set", "TotalCoins", "int", "1000", "--store", store});
   ASSERT_EQ(coins.exitCode, 0) << coins.err;
   auto run = runShiftbot({"--headless", "--scene", "Gameplay", "--autopilot", "--autopilot-next",

@@ -15,19 +15,10 @@
 
 using testsupport::readFile;
 using testsupport::runShiftbot;
+using testsupport::levelOneStore;
 using testsupport::TempDir;
 
 namespace {
-
-std::string levelOneStore(const TempDir& dir, const std::string& name) {
-  std::string store = dir.file(name);
-  for (auto [key, value] : {std::pair{"TutorialDone", "1"}, std::pair{"FirstTime", "1"},
-                            std::pair{"Mode", "0"}, std::pair{"SelectedLevelCarrerMode", "0"}}) {
-    auto r = runShiftbot({"progress", "set", key, "int", value, "--store", store});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-  }
-  return store;
-}
 
 // The game's log, without what only the recording run says and the autopilot's own narration.
 std::string logOf(const std::string& err) {

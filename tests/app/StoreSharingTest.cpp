@@ -22,20 +22,10 @@ extern char** environ;
 using testsupport::readFile;
 using testsupport::runProcess;
 using testsupport::runShiftbot;
+using testsupport::levelOneStore;
 using testsupport::TempDir;
 
 namespace {
-
-std::string levelOneStore(const TempDir& dir) {
-  const std::string store = dir.file("progress.sqlite3");
-  for (auto [key, value] :
-       {std::pair{"TutorialDone", "1"}, std::pair{"FirstTime", "1"}, std::pair{"Mode", "0"},
-        std::pair{"SelectedLevelCarrerMode", "0"}, std::pair{"TotalCoins", "1000"}}) {
-    auto r = runShiftbot({"progress", "set", key, "int", value, "--store", store});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-  }
-  return store;
-}
 
 int countLines(const std::string& text, const std::string& part) {
   int n = 0;
@@ -94,7 +84,7 @@ class BackgroundGame {
 
 TEST(StoreSharingTest, ASecondGameSaysItCannotSaveAndEditsWaitForTheGameToEnd) {
   TempDir dir;
-  const std::string store = levelOneStore(dir);
+  const std::string store = levelOneStore(dir, "progress.sqlite3", {{"TotalCoins", "1000"}});
   // The first game sits on the objective panel for as long as the test needs it.
   BackgroundGame first(
       {"--headless", "--scene", "Gameplay", "--seconds", "100000", "--seed", "1", "--store", store},
@@ -141,7 +131,7 @@ TEST(StoreSharingTest, ASecondGameSaysItCannotSaveAndEditsWaitForTheGameToEnd) {
 
 TEST(StoreSharingTest, AGameOnAStoreItCannotWriteReadsItAndSaysOnceThatNothingIsSaved) {
   TempDir dir;
-  const std::string store = levelOneStore(dir);
+  const std::string store = levelOneStore(dir, "progress.sqlite3", {{"TotalCoins", "1000"}});
   const std::string before = runShiftbot({"progress", "dump", "--store", store}).out;
   // No file may grow, as on a full disk (this holds for root too). The game's own output goes
   // through a pipe, which the limit does not stop.

@@ -9,19 +9,10 @@
 
 using testsupport::readFile;
 using testsupport::runShiftbot;
+using testsupport::levelOneStore;
 using testsupport::TempDir;
 
 namespace {
-
-std::string levelOneStore(const TempDir& dir) {
-  std::string store = dir.file("progress.sqlite3");
-  for (auto [key, value] : {std::pair{"TutorialDone", "1"}, std::pair{"FirstTime", "1"},
-                            std::pair{"Mode", "0"}, std::pair{"SelectedLevelCarrerMode", "0"}}) {
-    auto r = runShiftbot({"progress", "set", key, "int", value, "--store", store});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-  }
-  return store;
-}
 
 TEST(AdvertRun, EveryAdsSettingLetsTheAutopilotClearLevelOne) {
   struct Case {

@@ -1,5 +1,7 @@
 #include "support/Process.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -79,5 +81,18 @@ std::string TempDir::write(const std::string& name, const std::string& text) con
 }
 
 std::string readFile(const std::string& path) { return slurp(path); }
+
+std::string levelOneStore(const TempDir& dir, const std::string& name,
+                          const std::vector<std::pair<std::string, std::string>>& extra) {
+  const std::string store = dir.file(name);
+  std::vector<std::pair<std::string, std::string>> keys = {
+      {"TutorialDone", "1"}, {"FirstTime", "1"}, {"Mode", "0"}, {"SelectedLevelCarrerMode", "0"}};
+  keys.insert(keys.end(), extra.begin(), extra.end());
+  for (const auto& [key, value] : keys) {
+    auto r = runShiftbot({"progress", "set", key, "int", value, "--store", store});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  return store;
+}
 
 }  // namespace testsupport

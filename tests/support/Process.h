@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built game binary in a child process and collects what it printed.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -36,5 +37,10 @@ class TempDir {
 };
 
 std::string readFile(const std::string& path);
+
+// A store file in `dir` as a returning player's: the tutorial done, on foot, level 1 chosen,
+// and any `extra` integer keys; set through the game's own progress command.
+std::string levelOneStore(const TempDir& dir, const std::string& name = "progress.sqlite3",
+                          const std::vector<std::pair<std::string, std::string>>& extra = {});
 
 }  // namespace testsupport
