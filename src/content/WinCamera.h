@@ -1,8 +1,10 @@
 #pragma once
-// Sits on the win cutscene and shows its camera: the camera swings round the form the player is
-// in, from behind it to its side, looking at it, and then holds where it is, so the world stays
-// drawn under the complete panel. The subject is the first of `subjects` that is active when
-// the cutscene starts; with none, the camera holds the view the player had.
+// Sits on a cutscene or a panel and shows its camera while that is shown: the camera swings round
+// a subject, from `fromDegrees` to `toDegrees` about its heading, looking at it, and then holds
+// where it is. The win uses it to keep the world drawn under the complete panel (round the form
+// the player is in); a level's intro and the objective panel use it to show the place before the
+// player's rig is up. The subject is the first of `subjects` that is active when it is shown;
+// with none, the camera holds the view the player had.
 #include <vector>
 
 #include "platform/core/Behaviour.h"

@@ -116,15 +116,20 @@ TEST_F(OffersTest, AStoredCountBelowZeroStartsFromZero) {
   EXPECT_EQ(store().getInt("CoinOffer500"), 1);
 }
 
-// With adverts that fill and a viewer who watches to the end, each advert counts one more.
-TEST(OffersWithAdverts, AWatchedAdvertCountsAgainWhenItCloses) {
-  AdStackRig rig;
+// The menu on adverts that fill, its app-open advert out of the way.
+void openMenu(AdStackRig& rig) {
   content::registerScenes(rig.eng);
   ASSERT_TRUE(rig.configured());
   rig.eng.loadSceneNow(rig.eng.sceneIndex(scenes::kMainMenu));
   rig.run(0.5f);
-  if (rig.mediation().onScreen()) rig.mediation().close();  // the menu's app-open advert
+  if (rig.mediation().onScreen()) rig.mediation().close();
   rig.run(0.5f);
+}
+
+// With adverts that fill and a viewer who watches to the end, each advert counts one more.
+TEST(OffersWithAdverts, AWatchedAdvertCountsAgainWhenItCloses) {
+  AdStackRig rig;
+  ASSERT_NO_FATAL_FAILURE(openMenu(rig));
   ASSERT_TRUE(rig.rewardedReady());
   Toolkit_MainMenuManager* m = Toolkit_MainMenuManager::instance;
   ASSERT_NE(m, nullptr);
@@ -162,12 +167,7 @@ namespace {
 // The wait panel's advert: ids 0 and 1 ask for an interstitial, any other id for none.
 TEST(MenuInterstitial, OnlyIdsZeroAndOneAskForAnAdvert) {
   AdStackRig rig;
-  content::registerScenes(rig.eng);
-  ASSERT_TRUE(rig.configured());
-  rig.eng.loadSceneNow(rig.eng.sceneIndex(scenes::kMainMenu));
-  rig.run(0.5f);
-  if (rig.mediation().onScreen()) rig.mediation().close();  // the menu's app-open advert
-  rig.run(0.5f);
+  ASSERT_NO_FATAL_FAILURE(openMenu(rig));
   ASSERT_TRUE(
       rig.runUntil([&] { return rig.mediation().isReady(rig.ids->Applovin_Intertial_adUnitId); }));
   Toolkit_MainMenuManager* m = Toolkit_MainMenuManager::instance;
