@@ -1,5 +1,6 @@
-// The benchmark binary. Counts heap allocations through a replaced global operator new so a
-// benchmark can report them per iteration (counter "allocs_per_iter").
+// The benchmark binary. Counts heap allocations so a benchmark can report them per iteration
+// (counter "allocs_per_iter"): every malloc, calloc and realloc in the process, the libraries'
+// own (physics, navigation) as well as operator new's, which goes through malloc.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,8 +14,28 @@ namespace {
 std::atomic<long long> g_allocations{0};
 }
 
-void* operator new(std::size_t n) {
+// glibc's own entry points; these definitions take the place of its malloc for every library.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+void* malloc(std::size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+}
+
+void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }

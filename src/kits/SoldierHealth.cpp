@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 
@@ -33,10 +34,11 @@ void SoldierHealth::die() {
 // hit boxes would take the shots meant for whoever spawns behind it. Then it tips over about
 // its feet, away from the shot that killed it (backwards when nothing pushed it).
 void SoldierHealth::fallDown() {
-  std::vector<Collider*> colliders;
+  // From the recycling pool: a death in a fight should take nothing from the heap.
+  std::pmr::vector<Collider*> colliders(recycled::containers());
   gameObject().getComponentsInChildren(colliders, /*includeInactive=*/true);
   for (Collider* c : colliders) c->setEnabled(false);
-  std::vector<NavMeshAgent*> agents;
+  std::pmr::vector<NavMeshAgent*> agents(recycled::containers());
   gameObject().getComponentsInChildren(agents, /*includeInactive=*/true);
   for (NavMeshAgent* a : agents) a->setEnabled(false);
 

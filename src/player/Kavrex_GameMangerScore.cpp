@@ -1,6 +1,7 @@
 // The level score of the player component: the score text, the coin effects and the win.
 #include "player/Kavrex_GameManger.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -16,9 +17,13 @@ void Kavrex_GameManger::AddScore(int score) {
   ge.currentScore += score;
   engine::LevelGoal* level = engine::LevelGoal::current();
   const std::optional<int> target = level ? level->targetScore() : std::nullopt;
-  if (engine::Text* t = ge.ScoreTxt.get())
-    t->text = std::to_string(ge.currentScore) + "/" +
-              std::to_string(target.value_or(kFallbackTargetScore));
+  if (engine::Text* t = ge.ScoreTxt.get()) {
+    // Written in place: the text keeps its room, so a score change takes nothing from the heap.
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%d/%d", ge.currentScore,
+                                target.value_or(kFallbackTargetScore));
+    t->text.assign(buf, static_cast<size_t>(n));
+  }
   if (level) level->scoreAdded();
   if (GameObject* coin = ge.coinPart.get()) {
     GameObject* copy =

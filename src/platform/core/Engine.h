@@ -303,6 +303,9 @@ class Engine {
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<Ref<GameObject>> flushObjects_;
+  std::vector<Ref<Component>> flushComponents_;
+  bool flushingDestroys_ = false;
   struct FrameStep {
     int order;
     long long seq;  // ties keep the order of adding

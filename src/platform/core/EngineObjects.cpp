@@ -6,6 +6,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/RecycledHeap.h"
 
 namespace engine {
 
@@ -136,7 +137,9 @@ void Engine::destroyNow(GameObject& obj) {
   // The subtree goes whole: what it held when the teardown began (an object a hook moves out
   // has had its hooks and goes too) and whatever the hooks put under a dying object. Hooks run
   // for the whole of it while every part still exists, and again for each newcomer.
-  std::vector<GameObject*> dying{&obj};
+  // From the recycling pool: objects are destroyed in play all the time.
+  std::pmr::vector<GameObject*> dying(recycled::containers());
+  dying.push_back(&obj);
   obj.dying_ = true;
   size_t hooked = 0;
   for (;;) {
@@ -210,16 +213,21 @@ void Engine::destroyComponentNow(Component& c) {
 }
 
 void Engine::flushDestroys() {
+  // The hooks may queue more; those go in the next round. The emptied lists are swapped back
+  // so the queues keep their room from frame to frame.
+  if (flushingDestroys_) return;
+  flushingDestroys_ = true;
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-    std::vector<Ref<Component>> comps;
-    comps.swap(componentDestroyQueue_);
-    for (auto& r : comps)
+    flushComponents_.swap(componentDestroyQueue_);
+    for (auto& r : flushComponents_)
       if (Component* c = r.get()) destroyComponentNow(*c);
-    std::vector<Ref<GameObject>> objs;
-    objs.swap(destroyQueue_);
-    for (auto& r : objs)
+    flushComponents_.clear();
+    flushObjects_.swap(destroyQueue_);
+    for (auto& r : flushObjects_)
       if (GameObject* g = r.get()) destroyNow(*g);
+    flushObjects_.clear();
   }
+  flushingDestroys_ = false;
 }
 
 }  // namespace engine

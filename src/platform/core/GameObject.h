@@ -68,8 +68,8 @@ class GameObject final : public Object {
       if (T* t = c->gameObject().getComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
-  template <class T>
-  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+  template <class T, class Alloc>
+  void getComponentsInChildren(std::vector<T*, Alloc>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);

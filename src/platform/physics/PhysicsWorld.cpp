@@ -2,6 +2,7 @@
 #include "platform/physics/PhysicsWorldImpl.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/RecycledHeap.h"
 
 namespace engine {
 
@@ -9,23 +10,34 @@ namespace {
 PhysicsWorld* g_world = nullptr;
 
 void* btNew(size_t size) {
-  return ::operator new(size);
+  return recycled::kInUse ? recycled::allocate(size) : ::operator new(size);
 }
 void btDelete(void* p) {
-  ::operator delete(p);
+  if (recycled::kInUse)
+    recycled::release(p);
+  else
+    ::operator delete(p);
 }
 }  // namespace
 
 // ---------------------------------------------------------------- Impl
 
-// Bullet allocations go through operator new so allocation counters see them; set before the
-// first Bullet object exists.
-bool PhysicsWorld::Impl::routeAllocations() {
+// Bullet's blocks come from the recycling heap: its broadphase frees and takes a tree node each
+// time a proxy moves between its trees, which in play is every step. Set before the first
+// Bullet object exists (at load, and again by the first world in case of an early one).
+namespace {
+bool routeBullet() {
   static const bool done = [] {
     btAlignedAllocSetCustom(btNew, btDelete);
     return true;
   }();
   return done;
+}
+[[maybe_unused]] const bool g_routedAtLoad = routeBullet();
+}  // namespace
+
+bool PhysicsWorld::Impl::routeAllocations() {
+  return routeBullet();
 }
 
 PhysicsWorld::Impl::Impl(Engine& e)
