@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "platform/core/Input.h"
@@ -23,8 +24,16 @@ Engine::~Engine() {
   for (size_t i = 0; i < routines_.size(); ++i) freeRoutine(routines_[i]);
   routines_.clear();
   systems_.clear();
-  while (!services_.empty()) services_.pop_back();
+  while (!services_.empty()) {
+    servicesStamp_ = nextServicesStamp();  // a dying service may look up the others
+    services_.pop_back();
+  }
   g_current = nullptr;
+}
+
+std::uint64_t Engine::nextServicesStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
 }
 
 Engine& Engine::current() {

@@ -13,6 +13,7 @@
 // Engine systems run in those phases through the frame pipeline: each registers its steps with
 // a phase and an order, so a frame runs them the same way whatever order they were made in.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <memory_resource>
@@ -192,19 +193,30 @@ class Engine {
   // `T(Engine&)` and hooked into the frame. Services outlive every scene object.
   template <class T>
   T& service() {
-    for (auto& s : services_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    if (T* t = findService<T>()) return *t;
     auto p = std::make_unique<T>(*this);
     T& ref = *p;
     services_.push_back(std::move(p));
+    servicesStamp_ = nextServicesStamp();
     addSystem(&ref);
     return ref;
   }
+  // Asked for many times a frame (cameras, the draw registry): the answer is kept per type
+  // until the services of any engine change.
   template <class T>
   T* findService() const {
-    for (auto& s : services_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+    struct Seen {
+      std::uint64_t stamp = 0;
+      T* found = nullptr;
+    };
+    thread_local Seen seen;
+    if (seen.stamp != servicesStamp_) {
+      T* found = nullptr;
+      for (auto& s : services_)
+        if ((found = dynamic_cast<T*>(s.get()))) break;
+      seen = {servicesStamp_, found};
+    }
+    return seen.found;
   }
 
   // Quit was asked for (the application service sets it; the runner stops).
@@ -284,6 +296,9 @@ class Engine {
   }
 
   std::vector<std::unique_ptr<EngineSystem>> services_;
+  // Unique across engines and changes, never 0: what findService's answers are kept against.
+  static std::uint64_t nextServicesStamp();
+  std::uint64_t servicesStamp_ = nextServicesStamp();
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   static constexpr int kFixedList = 0, kUpdateList = 1, kLateList = 2;
