@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/DrawRegistry.h"
 #include "platform/core/Engine.h"
@@ -43,7 +45,9 @@ Kavrex_FieldOfView::Kavrex_FieldOfView(const Kavrex_FieldOfView& o)
       onlyWhileDrawn(o.onlyWhileDrawn) {}
 
 void Kavrex_FieldOfView::start() {
-  viewMesh = std::make_shared<engine::Mesh>();
+  // On the pool: every soldier spawned in a fight makes one.
+  viewMesh = std::allocate_shared<engine::Mesh>(
+      std::pmr::polymorphic_allocator<engine::Mesh>(engine::recycled::containers()));
   viewMesh->name = "View Mesh";
   if (engine::MeshFilter* f = viewMeshFilter.get()) f->setMesh(viewMesh);
   callMethod("FindTargetsWithDelay");
@@ -85,8 +89,10 @@ void Kavrex_FieldOfView::FindVisibleTargets() {
   const engine::Transform& self = transform();
   const Vec3 origin = self.position();
   const Vec3 forward = self.forward();
-  engine::Physics::overlapSphere(origin, viewRadius, overlaps_, targetMask);
-  for (engine::Collider* c : overlaps_) {
+  // One list for every cone: a new soldier's first search takes nothing from the heap.
+  thread_local std::vector<engine::Collider*> overlaps;
+  engine::Physics::overlapSphere(origin, viewRadius, overlaps, targetMask);
+  for (engine::Collider* c : overlaps) {
     engine::Transform& t = c->transform();
     const Vec3 to = t.position() - origin;
     const float dstToTarget = to.length();

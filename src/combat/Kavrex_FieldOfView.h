@@ -10,6 +10,7 @@
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/physics/RaycastHit.h"
 
 namespace engine {
@@ -44,7 +45,7 @@ class Kavrex_FieldOfView : public engine::Behaviour {
   float time = 0, speed = 0;  // unused
   engine::LayerMask targetMask = 0;
   engine::LayerMask obstacleMask = 0;
-  std::vector<engine::Ref<engine::Transform>> visibleTargets;
+  engine::recycled::Vector<engine::Ref<engine::Transform>> visibleTargets;
   float meshResolution = 0;
   int edgeResolveIterations = 0;
   float edgeDstThreshold = 0;
@@ -78,7 +79,6 @@ class Kavrex_FieldOfView : public engine::Behaviour {
   std::vector<engine::Vec3> viewPoints_;
   std::vector<engine::Vec3> vertices_;
   std::vector<int> triangles_;
-  std::vector<engine::Collider*> overlaps_;
   int lastRays_ = 0;
   bool refused_ = false;  // the step count was refused and said so
 };

@@ -64,7 +64,6 @@ void TacticalSoldier::awake() {
   if (!agent) agent = g.getComponent<NavMeshAgent>();
   if (!animator) animator = g.getComponent<Animator>();
   if (SoldierHealth* h = health.get()) healthSeen_ = h->health;
-  room_.reserve(16);
   // Spread the soldiers' checks over the steps rather than all on one.
   recheck_ = recheckInterval * engine().random().value();
 }
@@ -330,8 +329,10 @@ bool TacticalSoldier::ownedOrTarget(const Collider* c) const {
 bool TacticalSoldier::spotHasRoom(Vec3 spot) {
   const SoldierGun* g = gun.get();
   const float r = std::max(spotClearance, 0.05f);
-  Physics::overlapSphere(spot + Vec3{0, r + 0.3f, 0}, r, room_, g->sightMask);
-  for (const Collider* c : room_)
+  // One list for every soldier: a new soldier's first look takes nothing from the heap.
+  thread_local std::vector<Collider*> room;
+  Physics::overlapSphere(spot + Vec3{0, r + 0.3f, 0}, r, room, g->sightMask);
+  for (const Collider* c : room)
     if (!ownedOrTarget(c)) return false;
   return true;
 }

@@ -17,6 +17,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 
@@ -35,7 +36,7 @@ class TacticalSoldier : public Behaviour {
   Ref<Animator> animator;  // optional
 
   // The patrol, in world positions, walked in order and round again; none: it stands guard.
-  std::vector<Vec3> waypoints;
+  recycled::Vector<Vec3> waypoints;  // on the pool: copied with every spawn
   float waypointPause = 1;  // seconds it stands at each point
   float walkSpeed = 1.8f;   // patrolling
   float runSpeed = 4.5f;    // taking a position, searching
@@ -111,7 +112,6 @@ class TacticalSoldier : public Behaviour {
   float lookLeft_ = 0;
   int shotsSeen_ = 0;
   float healthSeen_ = 0;
-  std::vector<Collider*> room_;
 };
 
 }  // namespace engine

@@ -11,7 +11,7 @@ using engine::Ref;
 void SoldierDeathHandler::awake() {
   if (!health) health = gameObject().getComponentInParent<engine::SoldierHealth>();
   if (engine::SoldierHealth* h = health.get()) {
-    h->onDeath.addListener([self = Ref<SoldierDeathHandler>(this)](engine::SoldierHealth&) {
+    h->onDeath.addListener([self = engine::LooseRef<SoldierDeathHandler>(this)](engine::SoldierHealth&) {
       if (SoldierDeathHandler* s = self.get()) s->onSoldierDeath();
     });
   }

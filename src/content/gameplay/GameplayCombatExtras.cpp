@@ -212,7 +212,9 @@ void addGrassMarks(SceneBuilder& b, GameObject& impactTemplate) {
                            ? &impactTemplate.transform().parent()->gameObject()
                            : nullptr;
   const float size = impactTemplate.getComponent<RocketBlast>() ? 2.4f : 0.6f;
-  GameObject& mark = grassMark(b, parent ? *parent : impactTemplate, "GrassMark", size);
+  // A short name: each mark's copy is named "Scorch(Clone)", short enough to be kept inside the
+  // name rather than on the heap.
+  GameObject& mark = grassMark(b, parent ? *parent : impactTemplate, "Scorch", size);
   GameObject& volume = b.object("GrassContact", &impactTemplate);
   volume.layer = kLayerTriggers;
   auto& s = volume.addComponent<engine::SphereCollider>();

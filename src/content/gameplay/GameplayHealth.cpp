@@ -125,12 +125,12 @@ void buildSoldierGun(SceneBuilder& b, Kavrex_GameManger& p, GameObject& soldier)
                                   engine::Physics::layerBit(kLayerPlayerHull);
   gun.sightMask = solid;
   gun.bulletMask = solid;
-  gun.requestBullet = [poolRef]() -> GameObject* {
+  // Plain references keep the callbacks' captures inside them: every soldier spawned copies them.
+  gun.requestBullet = [poolRef = engine::LooseRef<Kavrex_PoolManager>(poolRef.get())]() -> GameObject* {
     return poolRef ? poolRef->RequestBullet() : nullptr;
   };
   // A level already won takes no more hits: its win flow must not turn into a fail.
-  Ref<Kavrex_GameManger> player(p);
-  gun.onTargetHit = [player](float damage) {
+  gun.onTargetHit = [player = engine::LooseRef<Kavrex_GameManger>(&p)](float damage) {
     if (player && player->gameEssentials.gameWin) return;
     if (Health* h = Health::instance.get()) h->ChangeHealth(-damage);
     engine::reportCombat([&](auto& f) { f.playerHit(engine::kUnknownShotOrigin, damage); });

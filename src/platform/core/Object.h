@@ -30,6 +30,8 @@ class Object {
 
  private:
   friend class RefBase;
+  template <class>
+  friend class LooseRef;
   uint32_t slot_;
   uint32_t gen_;
 };
@@ -116,6 +118,32 @@ class Ref : public RefBase {
   T& operator*() const { return *get(); }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
+};
+
+// A weak reference that copies as plain bytes and so is never pointed at a copy of its target
+// when whatever holds it is instantiated. For callbacks that name objects outside the tree
+// being copied: a capture this small and plain stays inside the std::function, off the heap.
+template <class T>
+class LooseRef {
+ public:
+  LooseRef() = default;
+  LooseRef(T* p) {
+    if (!p) return;
+    const Object& o = *p;
+    ptr_ = p;
+    slot_ = o.slot_;
+    gen_ = o.gen_;
+  }
+  LooseRef(T& p) : LooseRef(&p) {}
+
+  T* get() const { return ptr_ && detail::objectTable().gens[slot_] == gen_ ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+ private:
+  T* ptr_ = nullptr;
+  uint32_t slot_ = 0;
+  uint32_t gen_ = 0;
 };
 
 }  // namespace engine

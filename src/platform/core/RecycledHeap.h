@@ -4,7 +4,10 @@
 // navigation tiles that are rebuilt in play use it, so once every size has been seen they take
 // nothing from the heap. Single-threaded, like the engine.
 #include <cstddef>
+#include <initializer_list>
 #include <memory_resource>
+#include <utility>
+#include <vector>
 
 namespace engine::recycled {
 
@@ -33,5 +36,26 @@ constexpr bool kInUse =
 // For the containers inside objects (component lists, children): a pool whose freed blocks are
 // handed out again; the plain heap in sanitizer builds. Lives to the end of the process.
 std::pmr::memory_resource* containers();
+
+// A vector on the containers' pool whose copies are on it too (a plain pmr vector's copy goes
+// to the default heap). For the lists inside components that are copied with every spawn.
+template <class T>
+class Vector : public std::pmr::vector<T> {
+  using Base = std::pmr::vector<T>;
+
+ public:
+  Vector() : Base(containers()) {}
+  Vector(std::initializer_list<T> items) : Base(items, containers()) {}
+  Vector(const Vector& o) : Base(o, containers()) {}
+  Vector(Vector&& o) noexcept : Base(std::move(o)) {}
+  Vector& operator=(const Vector& o) {
+    Base::operator=(o);
+    return *this;
+  }
+  Vector& operator=(Vector&& o) {
+    Base::operator=(std::move(o));
+    return *this;
+  }
+};
 
 }  // namespace engine::recycled

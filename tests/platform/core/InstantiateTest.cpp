@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <type_traits>
+
 #include "platform/core/Engine.h"
 
 using namespace engine;
@@ -53,6 +56,33 @@ TEST_F(InstantiateTest, DeepCopyRemapsInnerReferencesAndKeepsOuterOnes) {
   EXPECT_TRUE(approx(copy.transform().position(), {10, 0, 0}));
   // The child keeps its local offset, turned with the new root: up stays up.
   EXPECT_TRUE(approx(copiedPart.transform().position(), {10, 1, 0}));
+}
+
+// A callback's plain reference stays on what it named, inside the tree or not, and reads as
+// empty once that is destroyed; a copy of a callback holding one keeps it off the heap.
+TEST_F(InstantiateTest, LooseReferencesAreCopiedAsTheyAre) {
+  struct Holder : Behaviour {
+    LooseRef<GameObject> named;
+    std::function<GameObject*()> call;
+  };
+  auto& tmpl = eng.createObject("t");
+  auto& part = eng.createObject("part", &tmpl.transform());
+  auto& h = tmpl.addComponent<Holder>();
+  h.named = &part;
+  h.call = [r = LooseRef<GameObject>(&part)] { return r.get(); };
+  static_assert(std::is_trivially_copyable_v<LooseRef<GameObject>>);
+
+  GameObject& copy = eng.instantiate(tmpl);
+  auto* ch = copy.getComponent<Holder>();
+  ASSERT_NE(ch, nullptr);
+  EXPECT_EQ(ch->named.get(), &part);
+  EXPECT_EQ(ch->call(), &part);
+
+  eng.destroy(part);
+  eng.frame(0);
+  EXPECT_EQ(ch->named.get(), nullptr);
+  EXPECT_FALSE(ch->named);
+  EXPECT_EQ(ch->call(), nullptr);
 }
 
 TEST_F(InstantiateTest, InactiveTemplateGivesInactiveCopyThatWakesOnActivation) {
