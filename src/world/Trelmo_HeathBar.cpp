@@ -19,10 +19,13 @@ void Trelmo_HeathBar::lateUpdate() {
 
   // The widgets place themselves on the reference canvas, which the screen stretches; projecting
   // onto a screen of the canvas's own size lands in canvas units directly.
-  thread_local std::vector<engine::Widget*> widgets;
-  widgets.clear();
-  gameObject().getComponentsInChildren(widgets);
-  if (widgets.empty()) return;
+  // The bar's images are found once each time it is shown: a bar is built whole with its enemy.
+  if (!found_) {
+    widgets_.clear();
+    gameObject().getComponentsInChildren(widgets_);
+    found_ = true;
+  }
+  if (widgets_.empty()) return;
   const engine::Camera* cam = engine::Camera::main(engine());
   engine::Vec3 at{kOffCanvas, kOffCanvas, 0};
   if (cam) {
@@ -30,7 +33,7 @@ void Trelmo_HeathBar::lateUpdate() {
                                                    {engine::kCanvasWidth, engine::kCanvasHeight});
     if (p.z > 0) at = p;
   }
-  for (engine::Widget* w : widgets) {
+  for (engine::Widget* w : widgets_) {
     w->rect.x = at.x - w->rect.w * 0.5f;
     w->rect.y = at.y - w->rect.h * 0.5f;
   }

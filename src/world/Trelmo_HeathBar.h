@@ -4,10 +4,24 @@
 // screen while it is behind the camera.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
+#include "platform/core/RecycledHeap.h"
+
+namespace engine {
+class Widget;
+}
 
 class Trelmo_HeathBar : public engine::Behaviour {
  public:
   static constexpr engine::Vec3 kFacing{50, 180, 0};
 
+  Trelmo_HeathBar() = default;
+  // A copy finds its own images.
+  Trelmo_HeathBar(const Trelmo_HeathBar& o) : Behaviour(o) {}
+
+  void onEnable() override { found_ = false; }
   void lateUpdate() override;
+
+ private:
+  engine::recycled::Vector<engine::Widget*> widgets_;
+  bool found_ = false;
 };

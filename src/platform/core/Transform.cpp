@@ -23,8 +23,14 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
+  if (!parent_) return localRotation_;
+  const uint32_t v = worldVersion();
+  if (rotationKnown_ && rotationVersion_ == v) return rotation_;
   Quat r = localRotation_;
   for (const Transform* p = parent_; p; p = p->parent_) r = p->localRotation_ * r;
+  rotation_ = r;
+  rotationVersion_ = v;
+  rotationKnown_ = true;
   return r;
 }
 

@@ -114,6 +114,9 @@ class Transform final : public Component {
   mutable bool positionKnown_ = false;
   mutable uint32_t positionVersion_ = 0;
   mutable Vec3 position_{};
+  mutable bool rotationKnown_ = false;  // rotation() likewise
+  mutable uint32_t rotationVersion_ = 0;
+  mutable Quat rotation_{};
 };
 
 }  // namespace engine
