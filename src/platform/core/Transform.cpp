@@ -60,13 +60,11 @@ Mat4 Transform::localToWorld() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-  localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-  touch();
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
 void Transform::setRotation(Quat r) {
-  localRotation_ = (parent_ ? parent_->rotation().inverse() * r : r).normalized();
-  touch();
+  setLocalRotation(parent_ ? parent_->rotation().inverse() * r : r);
 }
 
 void Transform::bumpWorld() {
