@@ -108,6 +108,7 @@ void Autopilot::newScene(Toolkit_GameplayManager* gm) {
   coverTaken_ = false;
   wholeScan_ = true;
   waitUntilFrame_ = 0;
+  tutorialPressed_ = -1;
 }
 
 void Autopilot::scanTargets(engine::Engine& e, bool whole) {
