@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libbullet-dev librecast-dev
-  libsdl2-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri
+  libsdl2-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri espeak-ng
   desktop-file-utils xdotool
 )
 [ -n "${SHIFTBOT_EXTRA_PACKAGES:-}" ] && read -r -a extra <<<"$SHIFTBOT_EXTRA_PACKAGES" && packages+=("${extra[@]}")

@@ -7,6 +7,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "content/FootControls.h"
+#include "content/gameplay/GameplayBuild.h"
 #include "frontend/Kavrex_RewardedAdConfig.h"
 #include "frontend/Toolkit_MainMenuManager.h"
 #include "gameplay/Toolkit_GameplayManager.h"
@@ -23,6 +25,7 @@
 #include "progress/ModeTable.h"
 #include "progress/ProgressKeys.h"
 #include "progress/ProgressStore.h"
+#include "tutorial/Kavrex_TutorialMager.h"
 #include "vehicles/VehicleSceneController.h"
 #include "world/Health.h"
 #include "world/Kavrex_BuldingConfig.h"
@@ -105,6 +108,7 @@ void Autopilot::newScene(Toolkit_GameplayManager* gm) {
   coverTaken_ = false;
   wholeScan_ = true;
   waitUntilFrame_ = 0;
+  tutorialPressed_ = -1;
 }
 
 void Autopilot::scanTargets(engine::Engine& e, bool whole) {
@@ -256,6 +260,10 @@ bool Autopilot::step(engine::Engine& e) {
     engine::log::info(std::string("Autopilot: stopped on the ") + name + " panel after " +
                       secondsText(e) + " s, score " + score + ".");
     return false;
+  }
+  if (Kavrex_TutorialMager* tut = Kavrex_TutorialMager::instance) {
+    playTutorial(e, *tut);
+    return true;
   }
   if (shown(gm->gameplayManager_ObjectivePanel)) {
     pressFirstButton(*gm->gameplayManager_ObjectivePanel, "OK");
@@ -803,6 +811,110 @@ void Autopilot::aimAndFire(engine::Engine& e) {
     releaseFire(e);
     e.input().setKey(key, true);
     heldKey_ = key;
+  }
+}
+
+}  // namespace app
+
+namespace app {
+
+void Autopilot::releaseTutorialKeys(engine::Engine& e) {
+  if (!tutorialKeysDown_) return;
+  for (int key : {content::gameplay::kBodyAttackKey, content::gameplay::kSpiralKey,
+                  content::FootControls::kJumpKey})
+    e.input().setKey(key, false);
+  tutorialKeysDown_ = false;
+}
+
+void Autopilot::playTutorial(engine::Engine& e, Kavrex_TutorialMager& t) {
+  const long long frame = e.time().frameCount;
+  auto handsOff = [&] {
+    releaseFire(e);
+    releaseTutorialKeys(e);
+    e.input().setAxis("Vertical", 0);
+    e.input().setAxis("Horizontal", 0);
+    walking_ = false;
+  };
+  if (shown(t.ConPopUp)) {
+    handsOff();
+    if (tutorialCollected_ == &t) return;
+    if (engine::Button* b = findButton(*t.ConPopUp, "Collect")) {
+      engine::log::info("Autopilot: pressing " + b->gameObject().name + ".");
+      if (press(*b)) tutorialCollected_ = &t;
+    }
+    return;
+  }
+  // Between steps, and while a form's lesson runs its course, a person waits.
+  if (t.checksRunning() > 0 || t.stepDone(t.tutNum)) {
+    handsOff();
+    return;
+  }
+  Kavrex_GameManger* p = Kavrex_GameManger::instance;
+  const engine::OrbitCamera* view = nullptr;
+  if (GameObject* cam = p ? p->playerComponent.playerCamera.get() : nullptr)
+    view = cam->getComponent<engine::OrbitCamera>();
+  // A key tapped now and then until the step takes: an attack needs the robot on its feet.
+  auto tap = [&](int key) {
+    const bool down = frame % 60 < 4;
+    e.input().setKey(key, down);
+    tutorialKeysDown_ = true;
+  };
+  // A form button pressed once, and again if nothing came of it after a while.
+  auto pressForm = [&](const char* name) {
+    if (tutorialPressed_ == t.tutNum && frame - tutorialPressedAt_ < 60 * 12) return;
+    Kavrex_GameManger* pc = Kavrex_GameManger::instance;
+    GameObject* controls = pc ? pc->playerComponent.playerControls.get() : nullptr;
+    engine::Button* b = controls ? findButton(*controls, name) : nullptr;
+    if (!b) return;
+    engine::log::info("Autopilot: pressing " + b->gameObject().name + ".");
+    press(*b);
+    tutorialPressed_ = t.tutNum;
+    tutorialPressedAt_ = frame;
+  };
+  switch (t.tutNum) {
+    case 0:  // look round with the mouse
+      e.input().addAxisDelta("Mouse X", 0.4f);
+      break;
+    case 1:
+      e.input().setAxis("Vertical", 1);
+      walking_ = true;
+      break;
+    case 2: {
+      GameObject* dummy = t.enemy.get();
+      if (!dummy || !dummy->activeInHierarchy() || !view) {
+        releaseFire(e);
+        break;
+      }
+      turnView(e, *view,
+               dummy->transform().position() + Vec3{0, 1.2f, 0} - view->transform().position());
+      if (heldKey_ != engine::key::A) {
+        releaseFire(e);
+        e.input().setKey(engine::key::A, true);
+        heldKey_ = engine::key::A;
+      }
+      break;
+    }
+    case 3:
+      tap(content::gameplay::kBodyAttackKey);
+      break;
+    case 4:
+      tap(content::gameplay::kSpiralKey);
+      break;
+    case 5:
+      tap(content::FootControls::kJumpKey);
+      break;
+    case 6:
+      pressForm("ToDino");
+      break;
+    case 7:
+      pressForm("ToCar");
+      break;
+    case 8:
+      pressForm("ToBike");
+      break;
+    default:
+      handsOff();
+      break;
   }
 }
 

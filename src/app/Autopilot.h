@@ -21,6 +21,7 @@ class Health;
 class Trelmo_EnemyHealth;
 class Toolkit_GameplayManager;
 class Toolkit_MainMenuManager;
+class Kavrex_TutorialMager;
 
 namespace engine {
 class Button;
@@ -89,6 +90,10 @@ class Autopilot {
   };
 
   bool pressFirstButton(engine::GameObject& panel, const char* preferredName);
+  // The tutorial, step by step: looks round with the mouse, walks, shoots the dummy, presses
+  // the attack keys and the form buttons, then the completion popup's button.
+  void playTutorial(engine::Engine& e, Kavrex_TutorialMager& t);
+  void releaseTutorialKeys(engine::Engine& e);
   void aimAndFire(engine::Engine& e);
   void releaseFire(engine::Engine& e);
   void pressPlay(engine::Engine& e);
@@ -174,6 +179,11 @@ class Autopilot {
   engine::Ref<Toolkit_MainMenuManager> levelChosen_;  // a level was pressed in this menu
   std::string outcome_;
   int heldKey_ = -1;
+  // The tutorial: the step whose form button was last pressed, and when.
+  int tutorialPressed_ = -1;
+  long long tutorialPressedAt_ = 0;
+  bool tutorialKeysDown_ = false;
+  engine::Ref<Kavrex_TutorialMager> tutorialCollected_;  // its popup's button was pressed
   long long waitUntilFrame_ = 0;
   int levelsWon_ = 0;
   int levelsLost_ = 0;

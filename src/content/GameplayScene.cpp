@@ -11,9 +11,9 @@
 #include "content/PanelAdverts.h"
 #include "content/SceneBuilder.h"
 #include "content/TimedCutscene.h"
-#include "content/TutorialStandIn.h"
 #include "content/gameplay/GameplayBuild.h"
 #include "content/gameplay/GameplayFeedback.h"
+#include "content/gameplay/GameplayTutorial.h"
 #include "gameplay/Pellam_PowerUp_Locking_System.h"
 #include "gameplay/Toolkit_GameplayManager.h"
 #include "kits/Radar.h"
@@ -117,9 +117,7 @@ void buildGameplay(engine::Engine& e) {
     if (manager) manager->OnStart();
   });
   gm.Cutscene = &intro;
-  GameObject& tutorial = b.hidden("Tutorial");
-  tutorial.addComponent<TutorialStandIn>();
-  gm.Tutorial = &tutorial;
+  buildTutorial(b, gm, player, ui, *gm.EnvironmentCutScne);
 
   // The chasers' ground: baked from the city once the scene is in, buildings carved out; the
   // player's parts, the soldiers and the trigger volumes are not ground.

@@ -354,6 +354,9 @@ engine::Co Kavrex_GameManger::totTranWait() {
   t->markStepDone(kDinoStep);
   t->CheckTut();
   co_await engine::WaitSeconds{2};
+  // The way back keeps the form as it is: the robot must not go on as the dinosaur.
+  Controler = ::Controler::player;
+  aim = true;
   TransformRobo();
 }
 

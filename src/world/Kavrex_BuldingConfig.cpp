@@ -6,6 +6,7 @@
 
 #include "combat/Kavrex_SimplePool.h"
 #include "kits/CombatFeedback.h"
+#include "kits/TutorialSteps.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/fx/ParticleSystem.h"
@@ -13,7 +14,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "player/Kavrex_GameManger.h"
-#include "world/TutorialPresence.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -50,7 +50,8 @@ void Kavrex_BuldingConfig::destroy() {
   }
   if (auto* r = meshRenderer.get()) r->visible = false;
   startCoroutine(rebuild());
-  if (gm && !tutorialPresent()) gm->AddScore(gm->gameEssentials.scoreData.building);
+  // The tutorial pays its own coins, step by step.
+  if (gm && !engine::TutorialSteps::current()) gm->AddScore(gm->gameEssentials.scoreData.building);
 }
 
 bool Kavrex_BuldingConfig::occupied() const {

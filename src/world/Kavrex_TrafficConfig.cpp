@@ -1,12 +1,12 @@
 #include "world/Kavrex_TrafficConfig.h"
 
 #include "kits/CombatFeedback.h"
+#include "kits/TutorialSteps.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/physics/Collider.h"
 #include "player/Kavrex_GameManger.h"
-#include "world/TutorialPresence.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -33,7 +33,8 @@ void Kavrex_TrafficConfig::destroy() {
     engine::log::error("Kavrex_TrafficConfig: no car-blast effect in the scene.");
     gameObject().setActive(false);
   }
-  if (gm && !tutorialPresent()) gm->AddScore(gm->gameEssentials.scoreData.traffic);
+  // The tutorial pays its own coins, step by step.
+  if (gm && !engine::TutorialSteps::current()) gm->AddScore(gm->gameEssentials.scoreData.traffic);
 }
 
 engine::Co Kavrex_TrafficConfig::carBlast(Ref<GameObject> effect, Ref<GameObject> vehicle) {

@@ -88,16 +88,18 @@ TEST(CliTest, MalformedScriptIsRejectedBeforeAnythingRuns) {
 TEST(CliTest, HeadlessWalksTheSceneListAndStartsAtAChosenScene) {
   TempDir dir;
   std::string store = dir.file("p.sqlite3");
-  // A first start: splash, intro, the gameplay scene for the tutorial, then the menu. Consent
-  // was given before; the consent screen has its own tests.
+  // A first start: splash, intro, then the gameplay scene, where the tutorial shows its first
+  // step and waits for the player. Consent was given before; the consent screen has its own
+  // tests.
   ASSERT_EQ(runShiftbot({"progress", "set", "concent", "int", "1", "--store", store}).exitCode, 0);
   auto all = runShiftbot({"--headless", "--seconds", "30", "--store", store, "--seed", "1"});
   ASSERT_EQ(all.exitCode, 0) << all.err;
   for (const char* seen : {"Splash: consent given before; loading.",
                            "Intro cutscene playing for the first time.",
                            "Intro done; loading Gameplay.", "starting at scene 0",
-                           "The tutorial is not built yet", "Main menu open"})
+                           "info: check\n", "info: chcek\n"})
     EXPECT_NE(all.err.find(seen), std::string::npos) << seen << "\n" << all.err;
+  EXPECT_EQ(all.err.find("Main menu open"), std::string::npos) << all.err;
 
   auto byName = runShiftbot({"--headless", "--seconds", "0.1", "--scene", "Gameplay", "--store", store});
   EXPECT_NE(byName.err.find("scene 3 \"Gameplay\""), std::string::npos) << byName.err;

@@ -187,7 +187,7 @@ TEST(GameplayRun, AutopilotNextPlaysLevelAfterLevel) {
 TEST(GameplayRun, AutopilotPlaysOnFromTheFirstScene) {
   TempDir dir;
   const std::string store = dir.file("progress.sqlite3");
-  auto run = runShiftbot({"--headless", "--autopilot", "--autopilot-next", "--seconds", "60",
+  auto run = runShiftbot({"--headless", "--autopilot", "--autopilot-next", "--seconds", "240",
                           "--store", store, "--seed", "2"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("Autopilot: pressing Play."), std::string::npos)
@@ -195,6 +195,11 @@ TEST(GameplayRun, AutopilotPlaysOnFromTheFirstScene) {
   auto dump = runShiftbot({"progress", "dump", "--store", store});
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
   EXPECT_EQ(value(dump.out, "TutorialDone"), "1") << dump.out;
+  EXPECT_EQ(value(dump.out, "FirstTime"), "1") << dump.out;
+  // The tutorial's 4500, and what the levels after it paid on top.
+  const std::string coins = value(dump.out, "TotalCoins");
+  ASSERT_FALSE(coins.empty()) << dump.out;
+  EXPECT_GT(std::stoi(coins), 4500) << dump.out;
   const std::string unlocked = value(dump.out, "TotalLevelUnlockedCarrerMode");
   ASSERT_FALSE(unlocked.empty()) << "no level won\n" << dump.out << run.err.substr(0, 4000);
   EXPECT_GE(std::stoi(unlocked), 2) << dump.out;

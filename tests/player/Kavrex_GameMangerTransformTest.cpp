@@ -512,6 +512,7 @@ TEST_F(FormChangeTest, TutorialLessonsTurnThePlayerBackAndTickTheirStep) {
     EXPECT_FALSE(inForm());
     EXPECT_TRUE(r.robot->activeInHierarchy());
     EXPECT_TRUE(r.foot->activeInHierarchy());
+    EXPECT_EQ(r.gm->Controler, Controler::player);
     r.seconds(1);
     EXPECT_EQ(tut.marks[c.step], 1);
     EXPECT_EQ(tut.totalMarks(), 1);

@@ -9,6 +9,7 @@
 #include "platform/fx/ParticleSystem.h"
 #include "player/Kavrex_GameManger.h"
 #include "progress/ProgressStore.h"
+#include "tutorial/Kavrex_TutorialMager.h"
 
 struct WorldRig {
   static constexpr int kEnemyScore = 5;
@@ -36,10 +37,14 @@ struct WorldRig {
     return &g;
   }
 
-  // The gameplay manager, with the tutorial object shown when `tutorial`.
+  // The gameplay manager, with the tutorial running when `tutorial`.
   Toolkit_GameplayManager& gameplay(bool tutorial) {
     auto& m = eng.createObject("GameplayManager").addComponent<Toolkit_GameplayManager>();
-    if (tutorial) m.Tutorial = &eng.createObject("Tutorial");
+    if (tutorial) {
+      engine::GameObject& t = eng.createObject("Tutorial");
+      t.addComponent<Kavrex_TutorialMager>().gameManger = gm;
+      m.Tutorial = &t;
+    }
     return m;
   }
 

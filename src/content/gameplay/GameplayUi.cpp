@@ -8,6 +8,7 @@
 #include "content/CountUp.h"
 #include "content/FootControls.h"
 #include "content/HoldButtonsAxis.h"
+#include "content/MouseLookCount.h"
 #include "content/MoveStick.h"
 #include "content/PadFeedback.h"
 #include "content/ObjectivePreview.h"
@@ -95,6 +96,7 @@ void footControls(SceneBuilder& b, GameObject& parent) {
   // Finger moves on the look pad count into "TOUCH" for the tutorial.
   look.onFingerMove.addListener(
       [](engine::Vec2) { progression::countLookPadTouch(ProgressStore::current()); });
+  lookObj.addComponent<MouseLookCount>().watch(look);
   GameObject& fire = b.object("Fire", &parent);
   b.image("Icon", fire, {1090, 500, 160, 160}, {0.85f, 0.2f, 0.15f, 0.9f});
   b.text("Label", fire, {1090, 500, 160, 160}, "FIRE", 30);
