@@ -1,20 +1,22 @@
 #include "combat/Kavrex_CameraConfig.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 
 using engine::Vec3;
 
 namespace {
-constexpr engine::Color kHitColor{1, 0.15f, 0.1f, 0.8f};
-constexpr engine::Color kMissColor{0.2f, 1, 0.3f, 0.8f};
-constexpr float kRayWidth = 0.03f;
+constexpr float kInsetFieldOfView = 50;
+constexpr float kInsetPitch = 0.7853982f;  // looks down at 45 degrees
+constexpr engine::Color kInsetFrame{0.05f, 0.06f, 0.08f, 1};
 }  // namespace
 
 Kavrex_CameraConfig::Kavrex_CameraConfig(const Kavrex_CameraConfig& o)
@@ -31,7 +33,8 @@ Kavrex_CameraConfig::Kavrex_CameraConfig(const Kavrex_CameraConfig& o)
       currentGun(o.currentGun),
       aimpos(o.aimpos),
       toggleKey(o.toggleKey),
-      drawAids(o.drawAids) {}
+      drawAids(o.drawAids),
+      insetRect(o.insetRect) {}
 
 bool Kavrex_CameraConfig::sweep(float& distance) const {
   engine::RaycastHit hit;
@@ -48,13 +51,19 @@ void Kavrex_CameraConfig::update() {
   if (toggleKey >= 0 && engine().input().getKeyDown(toggleKey)) drawAids = !drawAids;
 }
 
+void Kavrex_CameraConfig::onDisable() {
+  show(false);
+}
+
 void Kavrex_CameraConfig::onDestroy() {
   if (engine::GameObject* g = aid_.get()) engine().destroy(*g);
+  if (engine::Camera* c = inset_.get()) engine().destroy(c->gameObject());
 }
 
 void Kavrex_CameraConfig::show(bool on) {
   if (!on) {
     if (engine::GameObject* g = aid_.get()) g->setActive(false);
+    if (engine::Camera* c = inset_.get()) c->gameObject().setActive(false);
     return;
   }
   if (!aid_) {
@@ -68,7 +77,41 @@ void Kavrex_CameraConfig::show(bool on) {
     r.mesh = mesh_;
     aid_ = &g;
   }
+  if (!inset_) {
+    engine::GameObject& g = engine().createObject(gameObject().name + " aim aid view");
+    auto& cam = g.addComponent<engine::Camera>();
+    cam.fieldOfView = kInsetFieldOfView;
+    cam.nearClipPlane = 0.3f;
+    cam.farClipPlane = 400;
+    cam.frameColor = kInsetFrame;
+    cam.depth = 10;
+    if (const engine::Camera* own = gameObject().getComponent<engine::Camera>())
+      cam.backgroundColor = own->backgroundColor;
+    inset_ = &cam;
+  }
+  inset_->viewportRect = insetRect;
   aid_->setActive(true);
+  inset_->gameObject().setActive(true);
+}
+
+// Above and behind the middle of the sweep, far enough back that all of it and the sphere at its
+// end fit across the inset.
+void Kavrex_CameraConfig::placeInset(Vec3 o, Vec3 r, Vec3 fw, float distance) {
+  engine::Camera* cam = inset_.get();
+  if (!cam) return;
+  Vec3 back{-fw.x, 0, -fw.z};
+  if (back.sqrLength() < 1e-6f) back = engine::cross(r, Vec3::up());
+  back = back.sqrLength() > 1e-6f ? back.normalized() : Vec3{0, 0, -1};
+  const Vec3 mid = o + r * (distance * 0.5f);
+  // The screen is taken to be wide (16:9); a narrower one shows a little less across.
+  const float aspect = insetRect.h > 0 ? insetRect.w / insetRect.h * (16.f / 9.f) : 1.f;
+  const float halfTan =
+      std::tan(kInsetFieldOfView * 0.5f * 0.017453292f) * std::max(0.5f, std::min(aspect, 3.f));
+  const float halfSpan = distance * 0.5f + std::max(detectRadius, 0.f) * 2 + 1;
+  const float away = std::max(4.f, halfSpan / halfTan);
+  engine::Transform& t = cam->transform();
+  t.setPosition(mid + (back * std::cos(kInsetPitch) + Vec3::up() * std::sin(kInsetPitch)) * away);
+  t.lookAt(mid);
 }
 
 void Kavrex_CameraConfig::lateUpdate() {
@@ -79,10 +122,14 @@ void Kavrex_CameraConfig::lateUpdate() {
   const engine::Transform& t = transform();
   const Vec3 o = t.position(), r = t.right(), up = t.up(), fw = t.forward();
   const Vec3 end = o + r * distance;
+  placeInset(o, r, fw, distance);
   verts_.clear();
   tris_.clear();
+  // Every strip turned to the inset view, so that it is lit from the side it is seen from.
+  const Vec3 toInset = inset_ ? inset_->transform().forward() * -1.f : up;
   auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     const int base = static_cast<int>(verts_.size());
+    if (engine::dot(engine::cross(b - a, c - a), toInset) < 0) std::swap(b, d);
     verts_.insert(verts_.end(), {a, b, c, d});
     tris_.insert(tris_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   };
@@ -98,7 +145,8 @@ void Kavrex_CameraConfig::lateUpdate() {
       const float a1 = 6.2831853f * static_cast<float>(i + 1) / kSegments;
       const Vec3 p0 = (axis[0] * std::cos(a0) + axis[1] * std::sin(a0)) * detectRadius;
       const Vec3 p1 = (axis[0] * std::cos(a1) + axis[1] * std::sin(a1)) * detectRadius;
-      quad(end + p0 * 0.95f, end + p1 * 0.95f, end + p1 * 1.05f, end + p0 * 1.05f);
+      const Vec3 d0 = p0.normalized() * kWireWidth, d1 = p1.normalized() * kWireWidth;
+      quad(end + p0 - d0, end + p1 - d1, end + p1 + d1, end + p0 + d0);
     }
   }
   mesh_->clear();

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "combat/Kavrex_SimplePool.h"
 #include "content/GameplayLevels.h"
 #include "kits/ThirdPersonController.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "support/GameplayStart.h"
 #include "world/Kavrex_BuldingConfig.h"
 
@@ -56,7 +58,7 @@ void collect(const Transform& t, std::vector<Solid>& out) {
       s.z0 = std::min(s.z0, p.z), s.z1 = std::max(s.z1, p.z);
       s.y0 = std::min(s.y0, p.y), s.y1 = std::max(s.y1, p.y);
     }
-    out.push_back(s);
+    if (s.y1 > 0) out.push_back(s);  // what lies under the ground's top is ground
   }
   for (const Transform* c : t.children()) collect(*c, out);
 }
@@ -147,6 +149,53 @@ TEST_F(GameplayCityTest, TrafficKeepsToTheRoads) {
     }
   }
   for (size_t i = 0; i < cars.size(); ++i) EXPECT_GT(travelled[i], 200) << cars[i]->name;
+}
+
+// A shot's impact where a shot from above lands: grass leaves a mark, roads, paving and
+// pavements none, however near the grass.
+TEST_F(GameplayCityTest, ShotsMarkOnlyTheGrass) {
+  startPlay();  // the clock runs
+  GameObject* impact = eng.find("EffectTemplates/ShotImpact");
+  ASSERT_NE(impact, nullptr);
+  // The mark's template stays hidden; its copies are out.
+  const auto marks = [&] {
+    int n = 0;
+    const auto count = [&](const auto& self, const Transform& t) -> void {
+      const GameObject& g = t.gameObject();
+      if (g.name.starts_with("GrassMark") && g.activeInHierarchy()) ++n;
+      for (const Transform* c : t.children()) self(self, *c);
+    };
+    for (Transform* root : eng.roots()) count(count, *root);
+    return n;
+  };
+  struct Case {
+    const char* what;
+    float x, z;
+    bool mark;
+  };
+  const Case cases[] = {
+      {"the ring road", 32, 10, false},
+      {"an outer road between two fields", 64, 100, false},
+      {"an outer road a metre from a field", 68, 100, false},
+      {"the square's paving", 5, 5, false},
+      {"a pavement", -58, 1, false},
+      {"a junction", -64, -64, false},
+      {"a field", 100, 100, true},
+      {"a field by the road", 70.5f, 100, true},
+      {"a field at the world's edge", -110, 90, true},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({c.x, 30, c.z}, Vec3{0, -1, 0}, hit, 60)) << c.what;
+    ASSERT_LT(hit.point.y, 0.2f) << c.what << ": not the ground but " << hit.gameObject()->name;
+    const int before = marks();
+    GameObject* shot = Kavrex_SimplePool::Spawn(impact, hit.point, Quat{});
+    ASSERT_NE(shot, nullptr);
+    frames(3);
+    EXPECT_EQ(marks() - before, c.mark ? 1 : 0) << c.what;
+    Kavrex_SimplePool::Despawn(*shot);
+    frames(1);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "content/SceneBuilder.h"
 #include "kits/WaypointMover.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "world/Kavrex_BuldingConfig.h"
 #include "world/Kavrex_CarTrigger.h"
@@ -38,6 +39,7 @@ constexpr float kRoads[] = {-64, -kRing, kRing, 64};  // the same on both axes
 constexpr float kKerb = 0.15f;  // pavements: a step for the robot, a bump for a car
 constexpr float kSetBack = 3;   // pavement between the kerb and a building
 constexpr float kLane = kRoadWidth / 4;
+constexpr float kGrassSunk = 0.05f;  // the grass volumes' top under the ground's
 
 constexpr Color kGrass{0.3f, 0.42f, 0.24f, 1};
 constexpr Color kAsphalt{0.17f, 0.17f, 0.19f, 1};
@@ -60,6 +62,13 @@ constexpr Span kSpans[] = {{-kHalfSize, -64 - kRoadWidth / 2},
                            {kRing + kRoadWidth / 2, 64 - kRoadWidth / 2},
                            {64 + kRoadWidth / 2, kHalfSize}};
 constexpr int kSquare = 2;  // index of the middle span
+
+// Beyond the outer roads the city ends but for the blocks facing the square's axes: the
+// corners out there stay open fields.
+bool openField(int i, int j) {
+  const bool outer = i == 0 || i == 4 || j == 0 || j == 4;
+  return outer && i != kSquare && j != kSquare;
+}
 
 bool onRoad(float v) {
   for (float r : kRoads)
@@ -201,17 +210,35 @@ void fillBlock(SceneBuilder& b, GameObject& city, int& n, Span x, Span z, float 
   }
 }
 
+// Grass shows only in the open fields beyond the outer roads; elsewhere the ground is under
+// asphalt, paving or pavements. The fields are marked by "Grass" volumes of their own, sunk a
+// little into the one seamless ground, so that nothing rolling or walking on it ever touches
+// them while an impact's contact volume at the ground still reaches them.
+void grassFields(SceneBuilder& b, GameObject& city) {
+  GameObject& fields = b.object("Fields", &city);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) {
+      if (!openField(i, j)) continue;
+      const Span x = kSpans[i], z = kSpans[j];
+      GameObject& g = b.object("Grass", &fields,
+                               {(x.from + x.to) / 2, -kGrassSunk - 0.5f, (z.from + z.to) / 2});
+      g.tag = "Grass";
+      g.layer = engine::Physics::kIgnoreRaycastLayer;
+      box(g, {x.to - x.from, 1, z.to - z.from});
+    }
+}
+
 }  // namespace
 
 void buildCity(SceneBuilder& b, GameObject& environment, Ref<GameObject>& buildingsRoot) {
   GameObject& city = b.object("City", &environment);
   buildingsRoot = &city;
   GameObject& ground = b.object("Ground", &city, {0, -0.5f, 0});
-  ground.tag = "Grass";
   // Deep under its top, so nothing fast or blown down goes through it in one step.
   box(ground, {2 * kHalfSize, 20, 2 * kHalfSize}, {0, -9.5f, 0});
   model(ground, PrimitiveType::Box, kGrass, {2 * kHalfSize, 1, 2 * kHalfSize}).surface =
       engine::Surface::Grass;
+  grassFields(b, city);
   // The edge of the world: a barrier a car stops at, and above it an unseen wall as high as a
   // jump off a ramp or a flight can go, so nothing drives, falls or flies off the ground.
   GameObject& edge = b.object("Edge", &city);
@@ -238,10 +265,8 @@ void buildCity(SceneBuilder& b, GameObject& environment, Ref<GameObject>& buildi
   for (int i = 0; i < 5; ++i) {
     for (int j = 0; j < 5; ++j) {
       if (i == kSquare && j == kSquare) continue;
-      // Beyond the outer roads the city ends but for the blocks facing the square's axes:
-      // the corners out there stay open fields.
+      if (openField(i, j)) continue;
       const bool outer = i == 0 || i == 4 || j == 0 || j == 4;
-      if (outer && i != kSquare && j != kSquare) continue;
       const Span x = kSpans[i], z = kSpans[j];
       pavement(b, city, "Block" + std::to_string(++blocks), x, z);
       // Lamps round every block; trees where the block is open or at the city's edge.

@@ -124,9 +124,15 @@ void buildRobotWeapons(SceneBuilder& b, Kavrex_GameManger& p, GameObject& robot,
   addGrassMarks(b, blast);
   GameObject& rocket = b.hidden("Rocket", &templates);
   rocket.layer = engine::Physics::kIgnoreRaycastLayer;
-  model(rocket, PrimitiveType::Capsule, {1, 0.3f, 0.15f, 1}, {0.35f, 0.6f, 0.35f})
+  // A body with a pale nose, four fins at the tail and the glow of its motor: read as a rocket
+  // from any side, not just a red dot.
+  model(rocket, PrimitiveType::Cylinder, {0.85f, 0.22f, 0.12f, 1}, {0.3f, 0.6f, 0.3f})
       .transform()
       .setLocalEulerAngles({90, 0, 0});
+  model(rocket, PrimitiveType::Sphere, {0.92f, 0.9f, 0.86f, 1}, {0.3f, 0.3f, 0.55f}, {0, 0, 0.6f});
+  for (const Vec3 fin : {Vec3{0.75f, 0.04f, 0.32f}, Vec3{0.04f, 0.75f, 0.32f}})
+    model(rocket, PrimitiveType::Box, {0.2f, 0.2f, 0.22f, 1}, fin, {0, 0, -0.45f});
+  model(rocket, PrimitiveType::Sphere, {1, 0.85f, 0.35f, 1}, {0.24f, 0.24f, 0.24f}, {0, 0, -0.66f});
   auto& body = rocket.addComponent<engine::Rigidbody>();
   body.setMass(kRocketMass);
   body.setUseGravity(false);

@@ -1,5 +1,6 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -14,7 +15,7 @@ Camera* Camera::main(const Engine& engine) {
   for (DrawProxy* p : registry->proxies(DrawKind::Camera)) {
     auto& c = static_cast<Camera&>(p->owner());
     const GameObject& g = c.gameObject();
-    if (!c.isActiveAndEnabled() || DrawRegistry::pendingDestroy(g)) continue;
+    if (!c.isActiveAndEnabled() || DrawRegistry::pendingDestroy(g) || c.isInset()) continue;
     if (g.compareTag("MainCamera")) {
       if (!tagged || registry->sceneOrderBefore(g, tagged->gameObject())) tagged = &c;
     } else if (!best || c.depth > best->depth ||
@@ -23,6 +24,39 @@ Camera* Camera::main(const Engine& engine) {
     }
   }
   return tagged ? tagged : best;
+}
+
+void Camera::insets(const Engine& engine, std::vector<Camera*>& out) {
+  out.clear();
+  DrawRegistry* registry = engine.findService<DrawRegistry>();
+  if (!registry) return;
+  for (DrawProxy* p : registry->proxies(DrawKind::Camera)) {
+    auto& c = static_cast<Camera&>(p->owner());
+    if (c.isActiveAndEnabled() && !DrawRegistry::pendingDestroy(c.gameObject()) && c.isInset())
+      out.push_back(&c);
+  }
+  // Scene order breaks ties, so an unstable sort (which needs no buffer) is enough.
+  std::sort(out.begin(), out.end(), [registry](const Camera* a, const Camera* b) {
+    if (a->depth != b->depth) return a->depth < b->depth;
+    return registry->sceneOrderBefore(a->gameObject(), b->gameObject());
+  });
+}
+
+bool Camera::isInset() const {
+  const Rect& r = viewportRect;
+  return !(r.x <= 0 && r.y <= 0 && r.x + r.w >= 1 && r.y + r.h >= 1);
+}
+
+Rect Camera::pixelRect(Vec2 size) const {
+  const Rect& r = viewportRect;
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h))
+    return {};
+  const float x0 = std::clamp(std::round(r.x * size.x), 0.f, size.x);
+  const float y0 = std::clamp(std::round(r.y * size.y), 0.f, size.y);
+  const float x1 = std::clamp(std::round((r.x + r.w) * size.x), 0.f, size.x);
+  const float y1 = std::clamp(std::round((r.y + r.h) * size.y), 0.f, size.y);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 Mat4 Camera::viewMatrix() const {

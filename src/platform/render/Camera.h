@@ -2,10 +2,17 @@
 // A view into the scene. The scene is drawn from the main camera: the first active camera
 // (scene order) on an object tagged "MainCamera", else the active camera with the highest
 // `depth` (the first of equals). A camera looks along its object's forward (+Z) with Y up.
+//
+// A camera whose `viewportRect` covers only part of the screen is an inset: never the main
+// camera, it is drawn after it, into its rectangle only, over the main picture (lowest `depth`
+// first). The interface is still drawn once, over the whole screen.
+#include <vector>
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/Color.h"
 #include "platform/core/DrawRegistry.h"
 #include "platform/core/Math.h"
+#include "platform/core/Rect.h"
 
 namespace engine {
 
@@ -20,16 +27,30 @@ class Camera : public Behaviour {
         nearClipPlane(o.nearClipPlane),
         farClipPlane(o.farClipPlane),
         backgroundColor(o.backgroundColor),
-        depth(o.depth) {}
+        depth(o.depth),
+        viewportRect(o.viewportRect),
+        frameColor(o.frameColor) {}
 
   float fieldOfView = 60;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
   Color backgroundColor = {0.42f, 0.62f, 0.85f, 1};
-  float depth = 0;  // priority among cameras not tagged "MainCamera"
+  float depth = 0;  // priority among cameras not tagged "MainCamera", and among insets
+  // Where on the screen the camera draws, in fractions of it, origin top left.
+  Rect viewportRect{0, 0, 1, 1};
+  // A thin frame round an inset; none while see-through.
+  Color frameColor{0, 0, 0, 0};
 
   // Null when no camera is active.
   static Camera* main(const Engine& engine);
+  // The active insets in drawing order, into `out` (cleared first).
+  static void insets(const Engine& engine, std::vector<Camera*>& out);
+
+  // True when the camera draws into part of the screen only.
+  bool isInset() const;
+  // `viewportRect` in whole pixels of a screen of `size`, origin top left, cut to the screen;
+  // empty (zero width or height) when nothing of it is on the screen or it is not a number.
+  Rect pixelRect(Vec2 size) const;
 
   // World to view space (no scale, whatever the object's scale).
   Mat4 viewMatrix() const;

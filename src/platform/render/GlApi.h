@@ -68,6 +68,7 @@ namespace engine::gl {
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage, glRenderbufferStorage)             \
   X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample,              \
     glRenderbufferStorageMultisample)                                                     \
+  X(PFNGLSCISSORPROC, Scissor, glScissor)                                                 \
   X(PFNGLSHADERSOURCEPROC, ShaderSource, glShaderSource)                                  \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D, glTexImage2D)                                        \
   X(PFNGLTEXIMAGE3DPROC, TexImage3D, glTexImage3D)                                        \

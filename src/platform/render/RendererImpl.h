@@ -136,6 +136,7 @@ struct Renderer::Impl final : InterfacePainter {
     ParticleEmission emission;
   };
   std::vector<Blended> seeThrough, emitters;
+  std::vector<Camera*> insetCameras;
   // The world matrix of the last parent met: siblings come in runs.
   const Transform* lastParent = nullptr;
   Mat4 lastParentWorld;
@@ -171,6 +172,9 @@ struct Renderer::Impl final : InterfacePainter {
 
   // SceneDrawing.cpp
   void drawScene();
+  // The scene from one camera into the current viewport of `viewW` x `viewH` pixels.
+  void drawView(const Camera& cam, int viewW, int viewH, bool shadows);
+  void drawInsets();
   bool worldOf(const Transform& t, Mat4& world);
   void addMesh(const MeshRenderer& mr, const Mat4& world);
   void addProcedural(const MeshRenderer& mr, const Mesh& mesh, const Mat4& world);
@@ -182,7 +186,7 @@ struct Renderer::Impl final : InterfacePainter {
   void fitShadow(const Camera& cam);
   bool castsShadow(Vec3 centre, float radius) const;
   void drawShadowMap();
-  void drawSky(const Camera& cam, const Mat4& view);
+  void drawSky(const Camera& cam, const Mat4& view, float aspect);
   void drawMeshes(const Mat4& viewProj, const Camera& cam);
   void drawParticles(const Mat4& viewProj);
 

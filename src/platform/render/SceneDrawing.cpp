@@ -1,5 +1,5 @@
 // Scene drawing: the registered meshes and particle systems, from the main camera, lit by the
-// main light.
+// main light; then the insets, each into its own rectangle.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -387,9 +387,9 @@ SkyColours skyColours(Color bg) {
 
 }  // namespace
 
-void Renderer::Impl::drawSky(const Camera& cam, const Mat4& view) {
+void Renderer::Impl::drawSky(const Camera& cam, const Mat4& view, float aspect) {
   const SkyColours sky = skyColours(cam.backgroundColor);
-  const Mat4 proj = cam.projectionMatrix(static_cast<float>(drawW) / static_cast<float>(drawH));
+  const Mat4 proj = cam.projectionMatrix(aspect);
   const float tanX = 1 / proj.m[0], tanY = 1 / proj.m[5];
   const Vec3 forward{view.m[2], view.m[6], view.m[10]};
   const Light::Setup light = Light::setup(Light::main(engine));
@@ -520,27 +520,70 @@ void Renderer::Impl::drawParticles(const Mat4& viewProj) {
 }
 
 void Renderer::Impl::drawScene() {
+  Camera* cam = Camera::main(engine);
+  const Color bg = cam ? cam->backgroundColor : Color{0.08f, 0.09f, 0.11f, 1};
+  gl::ClearColor(bg.r, bg.g, bg.b, 1);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (cam) drawView(*cam, drawW, drawH, true);
+  drawInsets();
+}
+
+void Renderer::Impl::drawInsets() {
+  Camera::insets(engine, insetCameras);
+  if (insetCameras.empty()) return;
+  const Vec2 size{static_cast<float>(drawW), static_cast<float>(drawH)};
+  gl::Enable(GL_SCISSOR_TEST);
+  for (Camera* c : insetCameras) {
+    const Rect r = c->pixelRect(size);
+    if (r.w < 1 || r.h < 1) continue;
+    // In the framebuffer's terms: whole pixels from the bottom left.
+    int x = static_cast<int>(r.x), w = static_cast<int>(r.w), h = static_cast<int>(r.h);
+    int y = drawH - static_cast<int>(r.y) - h;
+    const Color f = c->frameColor;
+    if (f.a > 0.001f) {
+      // The frame is the rectangle's outer strip; the view goes inside it.
+      const int t = std::min(std::max(2, drawH / 240), std::max(1, std::min(w, h) / 4));
+      gl::Scissor(x, y, w, h);
+      gl::ClearColor(f.r, f.g, f.b, 1);
+      gl::Clear(GL_COLOR_BUFFER_BIT);
+      x += t;
+      y += t;
+      w -= 2 * t;
+      h -= 2 * t;
+      if (w < 1 || h < 1) continue;
+    }
+    gl::Scissor(x, y, w, h);
+    gl::DepthMask(GL_TRUE);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::Viewport(x, y, w, h);
+    drawView(*c, w, h, false);
+  }
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::Viewport(0, 0, drawW, drawH);
+}
+
+void Renderer::Impl::drawView(const Camera& camera, int viewW, int viewH, bool shadows) {
+  const Camera* cam = &camera;
   sceneVerts.clear();
   shadowIndices.clear();
   solidIndices.clear();
   seeThroughIndices.clear();
   particles.clear();
   particleCount = 0;
-  Camera* cam = Camera::main(engine);
-  const Color bg = cam ? cam->backgroundColor : Color{0.08f, 0.09f, 0.11f, 1};
-  gl::ClearColor(bg.r, bg.g, bg.b, 1);
-  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!cam) return;
+  const float aspect = static_cast<float>(viewW) / static_cast<float>(std::max(viewH, 1));
   const Mat4 view = cam->viewMatrix();
-  const Mat4 viewProj =
-      cam->projectionMatrix(static_cast<float>(drawW) / static_cast<float>(drawH)) * view;
+  const Mat4 viewProj = cam->projectionMatrix(aspect) * view;
   eye = cam->transform().position();
   // The camera's right and up in the world are the first two rows of the view matrix.
   camRight = {view.m[0], view.m[4], view.m[8]};
   camUp = {view.m[1], view.m[5], view.m[9]};
-  pixelsPerUnitAtOne = static_cast<float>(drawH) * 0.5f * cam->projectionMatrix(1).m[5];
-  fitShadow(*cam);
-  if (Light::main(engine)) drawSky(*cam, view);
+  pixelsPerUnitAtOne = static_cast<float>(viewH) * 0.5f * cam->projectionMatrix(1).m[5];
+  // Insets go without shadows: the map is fitted round the main view.
+  if (shadows)
+    fitShadow(*cam);
+  else
+    shadowRadius = 0;
+  if (Light::main(engine)) drawSky(*cam, view, aspect);
   // The planes of the view, from the rows of the projection (pointing inwards).
   const float* m = viewProj.m;
   auto row = [&](int r, float* out) {
@@ -599,7 +642,7 @@ void Renderer::Impl::drawScene() {
   addOverlay();
   drawMeshes(viewProj, *cam);
   drawParticles(viewProj);
-  counts.particles = particleCount;
+  counts.particles += particleCount;
 }
 
 }  // namespace engine

@@ -162,3 +162,59 @@ TEST(LightTest, TheFirstActiveLightLightsTheScene) {
 }
 
 }  // namespace
+
+TEST(CameraInsetTest, InsetsAreNeverMainAndGoInDepthOrder) {
+  Engine eng;
+  auto add = [&](const char* name, bool tagged, float depth, Rect rect) -> Camera& {
+    GameObject& g = eng.createObject(name);
+    if (tagged) g.tag = "MainCamera";
+    Camera& c = g.addComponent<Camera>();
+    c.depth = depth;
+    c.viewportRect = rect;
+    return c;
+  };
+  // Tagged, first in the scene and of the highest depth: still only an inset.
+  Camera& corner = add("Corner", true, 9, {0.7f, 0, 0.3f, 0.3f});
+  std::vector<Camera*> insets{&corner};  // cleared, not appended to
+  Camera::insets(eng, insets);
+  EXPECT_EQ(Camera::main(eng), nullptr);
+  ASSERT_EQ(insets.size(), 1u);
+  Camera& full = add("Full", false, 0, {0, 0, 1, 1});
+  Camera& low = add("Low", false, -2, {0, 0, 0.2f, 0.2f});
+  Camera& later = add("Later", false, 9, {0.4f, 0.4f, 0.2f, 0.2f});
+  EXPECT_EQ(Camera::main(eng), &full);
+  Camera::insets(eng, insets);
+  EXPECT_EQ(insets, (std::vector<Camera*>{&low, &corner, &later}));
+  low.gameObject().setActive(false);
+  later.setEnabled(false);
+  Camera::insets(eng, insets);
+  EXPECT_EQ(insets, (std::vector<Camera*>{&corner}));
+}
+
+TEST(CameraInsetTest, TheRectangleInPixelsIsCutToTheScreen) {
+  struct Case {
+    const char* what;
+    Rect rect;
+    bool inset;
+    Rect pixels;  // on 1280 x 720
+  };
+  const Case cases[] = {
+      {"whole screen", {0, 0, 1, 1}, false, {0, 0, 1280, 720}},
+      {"larger than the screen", {-0.5f, -0.5f, 2, 2}, false, {0, 0, 1280, 720}},
+      {"top right quarter", {0.5f, 0, 0.5f, 0.5f}, true, {640, 0, 640, 360}},
+      {"whole pixels", {0.1f, 0.1f, 0.2f, 0.2f}, true, {128, 72, 256, 144}},
+      {"half off the right edge", {0.75f, 0.5f, 0.5f, 0.25f}, true, {960, 360, 320, 180}},
+      {"off the screen", {1.2f, 0, 0.3f, 0.3f}, true, {}},
+      {"no width", {0.2f, 0.2f, 0, 0.3f}, true, {}},
+      {"turned inside out", {0.5f, 0.5f, -0.2f, 0.2f}, true, {}},
+      {"not a number", {NAN, 0, 0.3f, 0.3f}, true, {}},
+  };
+  Engine eng;
+  Camera& cam = eng.createObject("Cam").addComponent<Camera>();
+  for (const Case& c : cases) {
+    cam.viewportRect = c.rect;
+    EXPECT_EQ(cam.isInset(), c.inset) << c.what;
+    const Rect p = cam.pixelRect({1280, 720});
+    EXPECT_EQ(p, c.pixels) << c.what << ": " << p.x << " " << p.y << " " << p.w << " " << p.h;
+  }
+}

@@ -245,3 +245,54 @@ TEST(RenderPictureTest, TheSkyPalesToTheHorizonAndShowsTheSun) {
 }
 
 }  // namespace
+
+// A camera with a part-screen rectangle draws its own scene there, over the main picture and in
+// front of what the main view had nearer, with its frame round it; nothing of it outside.
+TEST(RenderPictureTest, AnInsetCameraDrawsOnlyIntoItsRectangle) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (tools/test.sh provides one with Xvfb)";
+  // The right half of the top half; pixels in the same terms.
+  const Rect rect{0.5f, 0.f, 0.5f, 0.5f};
+  const float x0 = kW * rect.x, y1 = kH * rect.h;
+  std::string why;
+  auto pic = draw(
+      [&](Engine& e) {
+        // The main view: a green wall 2 m ahead fills the screen.
+        camera(e, {0, 0, 0}, {0, 0, 1});
+        sun(e, kSun);
+        box(e, {0, 0, 3}, {40, 40, 2}, {0, 0.8f, 0, 1});
+        // The inset: a red wall 20 m ahead of it, far from the main view's.
+        GameObject& g = e.createObject("Inset");
+        g.transform().setPosition({500, 0, 0});
+        g.transform().lookAt({500, 0, 1});
+        Camera& inset = g.addComponent<Camera>();
+        inset.viewportRect = rect;
+        inset.frameColor = {0, 0, 1, 1};
+        box(e, {500, 0, 21}, {200, 200, 2}, {0.8f, 0, 0, 1});
+      },
+      why);
+  ASSERT_TRUE(pic) << why;
+  const auto red = [](const uint8_t* c) { return c[0] > c[1] + 60 && c[0] > c[2] + 60; };
+  const auto green = [](const uint8_t* c) { return c[1] > c[0] + 60 && c[1] > c[2] + 60; };
+  const auto blue = [](const uint8_t* c) { return c[2] > c[0] + 120 && c[2] > c[1] + 120; };
+  struct Probe {
+    Vec2 at;
+    bool inset;
+  };
+  const Probe probes[] = {
+      {{x0 + 20, 20}, true},           {{kW - 20.f, y1 - 20}, true},
+      {{(x0 + kW) / 2, y1 / 2}, true}, {{x0 - 20, 20}, false},
+      {{kW - 20.f, y1 + 20}, false},   {{20, kH - 20.f}, false},
+      {{kW / 2.f, kH * 0.75f}, false},
+  };
+  for (const Probe& p : probes) {
+    const uint8_t* c = pic->at(p.at);
+    EXPECT_TRUE(p.inset ? red(c) : green(c))
+        << p.at.x << "," << p.at.y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+  }
+  // The frame runs along the rectangle's edge, inside it.
+  for (Vec2 at : {Vec2{x0 + 1, y1 / 2}, Vec2{(x0 + kW) / 2, y1 - 1.5f}}) {
+    const uint8_t* c = pic->at(at);
+    EXPECT_TRUE(blue(c)) << at.x << "," << at.y << ": " << int(c[0]) << " " << int(c[1]) << " "
+                         << int(c[2]);
+  }
+}
