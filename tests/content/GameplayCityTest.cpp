@@ -162,7 +162,7 @@ TEST_F(GameplayCityTest, ShotsMarkOnlyTheGrass) {
     int n = 0;
     const auto count = [&](const auto& self, const Transform& t) -> void {
       const GameObject& g = t.gameObject();
-      if (g.name.starts_with("GrassMark") && g.activeInHierarchy()) ++n;
+      if (g.name.starts_with("Scorch") && g.activeInHierarchy()) ++n;
       for (const Transform* c : t.children()) self(self, *c);
     };
     for (Transform* root : eng.roots()) count(count, *root);
