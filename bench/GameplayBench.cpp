@@ -107,9 +107,12 @@ void BM_Level1SteadyFiringFrame(benchmark::State& state) {
   Level1 level(static_cast<int>(state.range(0)));
   level.endless();
   for (int i = 0; i < 60 * 20; ++i) level.frame();  // warm: pools filled, enemies out
+  const double before = static_cast<double>(level.eng.objectCount());
   bench::AllocationCounter allocs(state);
   for (auto _ : state) level.frame();
   allocs.done();
+  state.counters["objects_before"] = before;
+  state.counters["objects_after"] = static_cast<double>(level.eng.objectCount());
 }
 BENCHMARK(BM_Level1SteadyFiringFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 

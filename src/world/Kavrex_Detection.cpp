@@ -22,6 +22,8 @@ GameObject& soldierOf(engine::Collider& other, engine::HitBox& box) {
   return other.transform().root()->gameObject();
 }
 
+constexpr float kHiddenSoldierSeconds = 5;
+
 void killSoldier(engine::Collider& other, engine::HitBox& box) {
   GameObject& soldier = soldierOf(other, box);
   if (engine::SoldierHealth* h = box.health.get()) h->instantDeath();
@@ -36,6 +38,9 @@ void killSoldier(engine::Collider& other, engine::HitBox& box) {
     if (copy) gm->waitForDEsp(copy);
   }
   soldier.setActive(false);
+  // A hidden soldier is never shown again and the level sends a new one: freed a little later,
+  // or every contact kill would leave a whole soldier behind for the rest of the level.
+  soldier.engine().destroy(soldier, kHiddenSoldierSeconds);
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ TEST_F(DetectionTest, TouchedSoldierDiesAndVanishesInASoulBlast) {
   EXPECT_TRUE(copy.activeSelf());
   rig.run(0.2f);
   EXPECT_FALSE(copy.activeSelf());  // back in its pool
+
+  // Hidden for good, so it is freed: contact kills must not pile up soldiers.
+  const Ref<GameObject> gone(s.root);
+  rig.run(3.5f);
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(spawn.transform().childCount(), 0);
 }
 
 TEST_F(DetectionTest, UnlinkedSoldierIsStillRemoved) {
