@@ -1,5 +1,6 @@
 #include "content/MouseLookCount.h"
 
+#include "kits/TutorialSteps.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/ui/UiSystem.h"
@@ -19,7 +20,10 @@ void MouseLookCount::watch(engine::LookPad& p) {
 void MouseLookCount::update() {
   const bool byPad = padMoved_ || (pad_ && pad_->tracking());
   padMoved_ = false;
-  if (byPad || !engine().service<engine::UiSystem>().pointerLocked()) return;
+  // Only the tutorial asks for the count; elsewhere it would be a store write a frame.
+  if (byPad || !engine::TutorialSteps::current() ||
+      !engine().service<engine::UiSystem>().pointerLocked())
+    return;
   const engine::Input& in = engine().input();
   const engine::LookPad* p = pad_.get();
   const float x = in.getAxis(p ? p->axisX : "Mouse X");

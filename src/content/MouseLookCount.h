@@ -1,7 +1,7 @@
 #pragma once
-// A desktop player looks with the mouse, not the look pad: while the view has the mouse, each
-// frame the mouse turned the camera counts into "TOUCH" as a finger move on the pad does. Frames
-// the pad itself moved the look axes are left to the pad's own count.
+// A desktop player looks with the mouse, not the look pad: in the tutorial, while the view has
+// the mouse, each frame the mouse turned the camera counts into "TOUCH" as a finger move on the
+// pad does. Frames the pad itself moved the look axes are left to the pad's own count.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
 #include "platform/ui/LookPad.h"

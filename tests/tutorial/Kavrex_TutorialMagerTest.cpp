@@ -19,6 +19,7 @@
 #include "content/gameplay/GameplayBuild.h"
 #include "frontend/Toolkit_MainMenuManager.h"
 #include "gameplay/SceneNames.h"
+#include "kits/TutorialSteps.h"
 #include "platform/anim/Tweens.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
@@ -140,6 +141,15 @@ TEST_F(TutorialTest, MouseLookCountsLikeThePadButAPadMoveCountsOnce) {
   EXPECT_EQ(store().getInt("TOUCH"), 40);
   // A still mouse counts nothing.
   frames(30);
+  EXPECT_EQ(store().getInt("TOUCH"), 40);
+  // Nor does the mouse once no tutorial runs: a level would write the store every frame.
+  eng->destroy(tut()->gameObject());
+  frames(1);
+  ASSERT_EQ(engine::TutorialSteps::current(), nullptr);
+  for (int i = 0; i < 10; ++i) {
+    eng->input().addAxisDelta("Mouse X", 0.3f);
+    frames(1);
+  }
   EXPECT_EQ(store().getInt("TOUCH"), 40);
 }
 
