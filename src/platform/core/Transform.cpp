@@ -60,11 +60,13 @@ Mat4 Transform::localToWorld() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
+  localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  touch();
 }
 
 void Transform::setRotation(Quat r) {
-  setLocalRotation(parent_ ? parent_->rotation().inverse() * r : r);
+  localRotation_ = (parent_ ? parent_->rotation().inverse() * r : r).normalized();
+  touch();
 }
 
 void Transform::bumpWorld() {

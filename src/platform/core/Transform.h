@@ -20,29 +20,21 @@ class Transform final : public Component {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  // Setting what is already there changes nothing: no new version, so nothing that follows
-  // the transform (world caches, colliders, the renderer) works it out again.
   void setLocalPosition(Vec3 p) {
-    if (p == localPosition_) return;
     localPosition_ = p;
     touch();
   }
   void setLocalRotation(Quat r) {
-    r = r.normalized();
-    if (r == localRotation_) return;
-    localRotation_ = r;
+    localRotation_ = r.normalized();
     touch();
   }
   void setLocalScale(Vec3 s) {
-    if (s == localScale_) return;
     localScale_ = s;
     touch();
   }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(Vec3 e) {
-    const Quat r = Quat::euler(e);
-    if (r == localRotation_) return;
-    localRotation_ = r;
+    localRotation_ = Quat::euler(e);
     touch();
   }
 
