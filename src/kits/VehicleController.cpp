@@ -168,7 +168,10 @@ void VehicleController::rightIfOverturned(RaycastVehicle& v, Rigidbody& rb, floa
   // go: as stranded as on its roof.
   const VehicleInputs* in = driving() ? inputs() : nullptr;
   const bool trying = in && std::fabs(finiteOr0(in->vertical())) > 0.1f;
-  const bool hungUp = trying && v.groundedWheels() < v.wheelCount() && std::fabs(v.speed()) < 0.3f;
+  // Or held fast with every wheel down (wedged on something low, a wheel sunk into a body) while
+  // its engine runs and the driver presses on.
+  const bool stalled = trying && std::fabs(v.speed()) < 0.3f;
+  const bool hungUp = stalled && (v.groundedWheels() < v.wheelCount() || engineOn);
   if (rightAfterSeconds < 0 || (t.up().y > kTippedUp && !hungUp) ||
       rb.velocity().length() > kStill) {
     overturned_ = 0;

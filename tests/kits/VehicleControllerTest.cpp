@@ -343,3 +343,39 @@ TEST_F(VehicleControllerTest, ACarHungUpWithItsWheelsInTheAirIsFreed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Held fast with its wheels down while the engine runs and the driver presses on (a bike was
+// wedged so for a whole level): it is lifted and set down again after the wait. With the engine
+// off, pressing moves nothing and nothing is done to it.
+TEST_F(VehicleControllerTest, ACarHeldFastWhileItsDriverPressesOnIsSetDownAgain) {
+  ctl->Enter();
+  for (const float x : {40.f, -40.f}) {
+    const bool engineRuns = x > 0;
+    SCOPED_TRACE(engineRuns ? "engine running" : "engine off");
+    GameObject& wall = eng.createObject("Wall");
+    wall.transform().setPosition({x, 1, 42.6f});
+    wall.addComponent<BoxCollider>().setSize({6, 2, 1});
+    car.transform().setPosition({x, 0.8f, 40});
+    car.transform().setRotation(Quat::euler(0, 0, 0));
+    car.getComponent<Rigidbody>()->setVelocity({});
+    ctl->engineOn = engineRuns;
+    in.v = 1;
+    frames(static_cast<int>(1.5f / Time::kFixedDeltaTime));
+    ASSERT_EQ(vehicle->groundedWheels(), vehicle->wheelCount());
+    ASSERT_LT(std::fabs(vehicle->speed()), 0.3f) << "against the wall";
+    float highest = car.transform().position().y;
+    for (int i = 0; i < 4 / Time::kFixedDeltaTime; ++i) {
+      frames(1);
+      highest = std::max(highest, car.transform().position().y);
+    }
+    if (engineRuns)
+      EXPECT_GT(highest, 1.5f) << "lifted to be set down again";
+    else
+      EXPECT_LT(highest, 1.2f) << "left where it stands";
+    in.v = 0;
+  }
+}
+
+}  // namespace
