@@ -5,6 +5,7 @@
 
 #include "content/FaceStart.h"
 #include "content/GameplayLevels.h"
+#include "content/HideWhileShown.h"
 #include "content/HintBob.h"
 #include "content/RectPulse.h"
 #include "content/TutorialVoices.h"
@@ -126,6 +127,14 @@ GameObject& buildTutorial(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_G
 
   GameObject& root = b.hidden("Tutorial");
   gm.Tutorial = &root;
+  // The level's kill quota and number mean nothing here.
+  if (ui.kills)
+    if (engine::Transform* hud = ui.kills->transform().parent()) {
+      auto& hide = root.addComponent<HideWhileShown>();
+      for (const char* name : {"KillBack", "KillIcon", "KillCaption", "KillCounter", "LevelBack",
+                               "LevelCaption", "LevelNumber"})
+        if (engine::Transform* t = hud->find(name)) hide.objects.push_back(&t->gameObject());
+    }
   auto& tut = root.addComponent<Kavrex_TutorialMager>();
   tut.spawn = &start.transform();
   tut.gameManger = &player;
