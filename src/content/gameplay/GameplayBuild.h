@@ -39,6 +39,10 @@ engine::BoxCollider& box(engine::GameObject& g, engine::Vec3 size, engine::Vec3 
 engine::MeshRenderer& model(engine::GameObject& g, engine::PrimitiveType shape, engine::Color color,
                             engine::Vec3 size, engine::Vec3 center = {});
 engine::Rigidbody& kinematicBody(engine::GameObject& g);
+// A square of low walls, `halfSize` from the middle of `parent`, that stops what rolls or walks,
+// and above each an unseen wall as high as a jump or a flight goes, so nothing leaves the ground.
+void fenceSquare(SceneBuilder& b, engine::GameObject& parent, const char* name, float halfSize,
+                 float height, engine::Color color);
 engine::GameObject& effect(SceneBuilder& b, engine::GameObject& parent, const std::string& name,
                            engine::Color color, float duration, int burst, float size = 1);
 // A soldier: health and death handling on the root, a hit box on the body.

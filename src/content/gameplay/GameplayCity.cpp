@@ -241,19 +241,7 @@ void buildCity(SceneBuilder& b, GameObject& environment, Ref<GameObject>& buildi
   grassFields(b, city);
   // The edge of the world: a barrier a car stops at, and above it an unseen wall as high as a
   // jump off a ramp or a flight can go, so nothing drives, falls or flies off the ground.
-  GameObject& edge = b.object("Edge", &city);
-  for (int side = 0; side < 4; ++side) {
-    const bool alongX = side < 2;
-    const float at = (side % 2 ? 1.f : -1.f) * (kHalfSize - 0.3f);
-    const Vec3 pos = alongX ? Vec3{0, 0, at} : Vec3{at, 0, 0};
-    const Vec3 size = alongX ? Vec3{2 * kHalfSize, 1, 0.6f} : Vec3{0.6f, 1, 2 * kHalfSize};
-    GameObject& barrier = b.object("Barrier", &edge, pos);
-    box(barrier, size, {0, 0.5f, 0});
-    model(barrier, PrimitiveType::Box, kKerbStone, size, {0, 0.5f, 0});
-    GameObject& wall = b.object("Bound", &edge, pos);
-    wall.layer = kLayerBounds;
-    box(wall, {size.x, 60, size.z}, {0, 31, 0});
-  }
+  fenceSquare(b, b.object("Edge", &city), "Barrier", kHalfSize, 1, kKerbStone);
   // The square, paved flush with the ground so a level's start is never inside a kerb.
   const Span sq = kSpans[kSquare];
   model(city, PrimitiveType::Box, kPaving, {sq.to - sq.from, 0.01f, sq.to - sq.from},

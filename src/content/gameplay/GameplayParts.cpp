@@ -48,6 +48,23 @@ engine::Rigidbody& kinematicBody(GameObject& g) {
   return rb;
 }
 
+void fenceSquare(SceneBuilder& b, GameObject& parent, const char* name, float halfSize,
+                 float height, Color color) {
+  for (int side = 0; side < 4; ++side) {
+    const bool alongX = side < 2;
+    const float at = (side % 2 ? 1.f : -1.f) * (halfSize - 0.3f);
+    const engine::Vec3 pos = alongX ? engine::Vec3{0, 0, at} : engine::Vec3{at, 0, 0};
+    const engine::Vec3 size = alongX ? engine::Vec3{2 * halfSize, height, 0.6f}
+                                     : engine::Vec3{0.6f, height, 2 * halfSize};
+    GameObject& low = b.object(name, &parent, pos);
+    box(low, size, {0, height / 2, 0});
+    model(low, engine::PrimitiveType::Box, color, size, {0, height / 2, 0});
+    GameObject& wall = b.object("Bound", &parent, pos);
+    wall.layer = kLayerBounds;
+    box(wall, {size.x, 60, size.z}, {0, 31, 0});
+  }
+}
+
 GameObject& effect(SceneBuilder& b, GameObject& parent, const std::string& name, Color color,
                    float duration, int burst, float size) {
   GameObject& g = b.hidden(name, &parent);

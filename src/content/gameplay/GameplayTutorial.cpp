@@ -2,10 +2,10 @@
 #include "content/gameplay/GameplayTutorial.h"
 
 #include <string>
+#include <vector>
 
 #include "content/FaceStart.h"
 #include "content/GameplayLevels.h"
-#include "content/HideWhileShown.h"
 #include "content/HintBob.h"
 #include "content/RectPulse.h"
 #include "content/TutorialVoices.h"
@@ -22,6 +22,7 @@
 #include "platform/ui/Text.h"
 #include "player/Kavrex_GameManger.h"
 #include "tutorial/Kavrex_TutorialMager.h"
+#include "world/Kavrex_EnableAndDisable.h"
 
 namespace content::gameplay {
 
@@ -83,18 +84,7 @@ void buildYard(SceneBuilder& b, GameObject& yard) {
   box(ground, {2 * kYardHalf, 20, 2 * kYardHalf}, {0, -9.5f, 0});
   model(ground, PrimitiveType::Box, {0.3f, 0.52f, 0.28f, 1}, {2 * kYardHalf, 1, 2 * kYardHalf})
       .surface = engine::Surface::Grass;
-  for (int side = 0; side < 4; ++side) {
-    const bool alongX = side < 2;
-    const float at = (side % 2 ? 1.f : -1.f) * (kYardHalf - 0.3f);
-    const Vec3 pos = alongX ? Vec3{0, 0, at} : Vec3{at, 0, 0};
-    const Vec3 size = alongX ? Vec3{2 * kYardHalf, 1.2f, 0.6f} : Vec3{0.6f, 1.2f, 2 * kYardHalf};
-    GameObject& fence = b.object("Fence", &yard, pos);
-    box(fence, size, {0, 0.6f, 0});
-    model(fence, PrimitiveType::Box, {0.55f, 0.45f, 0.3f, 1}, size, {0, 0.6f, 0});
-    GameObject& wall = b.object("Bound", &yard, pos);
-    wall.layer = kLayerBounds;
-    box(wall, {size.x, 60, size.z}, {0, 31, 0});
-  }
+  fenceSquare(b, yard, "Fence", kYardHalf, 1.2f, {0.55f, 0.45f, 0.3f, 1});
   const Vec3 crates[] = {{-14, 0, 6}, {16, 0, 2}, {-8, 0, 22}, {12, 0, 26}, {-24, 0, -18}};
   for (const Vec3& at : crates) {
     GameObject& crate = b.object("Crate", &yard, at);
@@ -130,10 +120,17 @@ GameObject& buildTutorial(SceneBuilder& b, Toolkit_GameplayManager& gm, Kavrex_G
   // The level's kill quota and number mean nothing here.
   if (ui.kills)
     if (engine::Transform* hud = ui.kills->transform().parent()) {
-      auto& hide = root.addComponent<HideWhileShown>();
+      std::vector<Ref<GameObject>> figures;
       for (const char* name : {"KillBack", "KillIcon", "KillCaption", "KillCounter", "LevelBack",
                                "LevelCaption", "LevelNumber"})
-        if (engine::Transform* t = hud->find(name)) hide.objects.push_back(&t->gameObject());
+        if (engine::Transform* t = hud->find(name)) figures.emplace_back(&t->gameObject());
+      auto showFigures = [figures](bool on) {
+        for (const Ref<GameObject>& g : figures)
+          if (g) g->setActive(on);
+      };
+      auto& hooks = root.addComponent<Kavrex_EnableAndDisable>();
+      hooks.onEnable.addListener([showFigures] { showFigures(false); });
+      hooks.Ondisable.addListener([showFigures] { showFigures(true); });
     }
   auto& tut = root.addComponent<Kavrex_TutorialMager>();
   tut.spawn = &start.transform();
