@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,29 @@ namespace engine {
 
 class Engine;
 
+// An object's layer, read and set as an int. Every change is counted, so what sorts objects by
+// layer (the physics queries) can tell when its sorting went stale without watching each object.
+class LayerField {
+ public:
+  LayerField(int v = 0) : value_(v) {}  // NOLINT: set and read as a plain int
+  LayerField(const LayerField& o) : value_(o.value_) {}
+  LayerField& operator=(int v) {
+    if (v != value_) {
+      value_ = v;
+      ++changes_;
+    }
+    return *this;
+  }
+  LayerField& operator=(const LayerField& o) { return *this = o.value_; }
+  operator int() const { return value_; }  // NOLINT
+  // How many times any object's layer has changed in this process.
+  static uint64_t changes() { return changes_; }
+
+ private:
+  int value_;
+  static inline uint64_t changes_ = 0;
+};
+
 // A scene object: a name, a tag, a layer, an active flag, a transform and components.
 class GameObject final : public Object {
  public:
@@ -22,7 +46,7 @@ class GameObject final : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  LayerField layer = 0;
 
   Transform& transform() { return *transform_; }
   const Transform& transform() const { return *transform_; }

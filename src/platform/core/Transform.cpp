@@ -10,44 +10,62 @@ namespace engine {
 Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 
+namespace {
+bool uniformScale(Vec3 s) {
+  return s.x == s.y && s.y == s.z;
+}
+}  // namespace
+
 // Asked for far more often than anything moves: kept, and worked out again only once this
 // transform or one above it has changed.
-Vec3 Transform::position() const {
-  if (!parent_) return localPosition_;
+const Transform::WorldPose& Transform::world() const {
   const uint32_t v = worldVersion();
-  if (positionKnown_ && positionVersion_ == v) return position_;
-  position_ = parent_->transformPoint(localPosition_);
-  positionVersion_ = v;
-  positionKnown_ = true;
-  return position_;
+  if (worldKnown_ && worldPoseVersion_ == v) return world_;
+  if (!parent_) {
+    world_ = {localPosition_, localRotation_, localScale_, uniformScale(localScale_)};
+  } else {
+    const WorldPose& up = parent_->world();
+    world_.position = up.uniform ? up.position + up.rotation * (localPosition_ * up.scale.x)
+                                 : parent_->transformPointByChain(localPosition_);
+    world_.rotation = up.rotation * localRotation_;
+    world_.scale = scale(up.scale, localScale_);
+    world_.uniform = up.uniform && uniformScale(localScale_);
+  }
+  worldPoseVersion_ = v;
+  worldKnown_ = true;
+  return world_;
+}
+
+Vec3 Transform::position() const {
+  return parent_ ? world().position : localPosition_;
 }
 
 Quat Transform::rotation() const {
-  if (!parent_) return localRotation_;
-  const uint32_t v = worldVersion();
-  if (rotationKnown_ && rotationVersion_ == v) return rotation_;
-  Quat r = localRotation_;
-  for (const Transform* p = parent_; p; p = p->parent_) r = p->localRotation_ * r;
-  rotation_ = r;
-  rotationVersion_ = v;
-  rotationKnown_ = true;
-  return r;
+  return parent_ ? world().rotation : localRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-  Vec3 s = localScale_;
-  for (const Transform* p = parent_; p; p = p->parent_) s = scale(p->localScale_, s);
-  return s;
+  return parent_ ? world().scale : localScale_;
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const {
+// A scale that differs by axis under a turned child shears: only the whole chain is exact.
+Vec3 Transform::transformPointByChain(Vec3 local) const {
   Vec3 p = local;
   for (const Transform* t = this; t; t = t->parent_)
     p = t->localPosition_ + t->localRotation_ * scale(t->localScale_, p);
   return p;
 }
 
+Vec3 Transform::transformPoint(Vec3 local) const {
+  const WorldPose& w = world();
+  if (!w.uniform) return transformPointByChain(local);
+  return w.position + w.rotation * (local * w.scale.x);
+}
+
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+  const WorldPose& w = this->world();
+  if (w.uniform && std::fabs(w.scale.x) > 1e-9f)
+    return w.rotation.inverse() * (world - w.position) / w.scale.x;
   Vec3 local = parent_ ? parent_->inverseTransformPoint(world) : world;
   Vec3 d = localRotation_.inverse() * (local - localPosition_);
   auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.f; };

@@ -110,13 +110,21 @@ class Transform final : public Component {
   uint32_t version_ = 0;
   mutable uint32_t worldVersion_ = 0;
   mutable bool worldSeen_ = false;
-  // position() as last worked out, good while the world version is the one it was read at.
-  mutable bool positionKnown_ = false;
-  mutable uint32_t positionVersion_ = 0;
-  mutable Vec3 position_{};
-  mutable bool rotationKnown_ = false;  // rotation() likewise
-  mutable uint32_t rotationVersion_ = 0;
-  mutable Quat rotation_{};
+  // The world pose as last worked out, good while the world version is the one it was read
+  // at. Worked out from the parent's, so a deep object costs one step, not a walk to the root.
+  // `uniform`: every scale from here to the root is the same on all axes, so the pose is exactly
+  // position, rotation and scale; otherwise points go through the whole chain.
+  struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    bool uniform = true;
+  };
+  const WorldPose& world() const;
+  Vec3 transformPointByChain(Vec3 local) const;
+  mutable bool worldKnown_ = false;
+  mutable uint32_t worldPoseVersion_ = 0;
+  mutable WorldPose world_{};
 };
 
 }  // namespace engine

@@ -122,14 +122,16 @@ void NavWorld::Impl::releaseAgentsFromCrowd() {
 void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
   const NavMeshAgent& a = *r.agent;
   const bool stopped = a.isStopped;
+  const bool steering = a.hasPath_ && !stopped && !r.arrived;
   if (!force && r.speed == a.speed && r.accel == a.acceleration && r.radius == a.radius &&
-      r.height == a.height && r.stopped == stopped)
+      r.height == a.height && r.stopped == stopped && r.steering == steering)
     return;
   r.speed = a.speed;
   r.accel = a.acceleration;
   r.radius = a.radius;
   r.height = a.height;
   r.stopped = stopped;
+  r.steering = steering;
   dtCrowdAgentParams p{};
   p.radius = std::clamp(std::isfinite(a.radius) ? a.radius : 0.5f, 0.05f, 2.f);
   p.height = std::isfinite(a.height) && a.height > 0 ? a.height : 2.f;
@@ -138,8 +140,9 @@ void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
   p.collisionQueryRange = p.radius * 8;  // walls and neighbours this near are steered round
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                  DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+  // One that stands still is only pushed aside: sampling velocities for it is wasted.
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS |
+                  DT_CROWD_OPTIMIZE_TOPO | (steering ? DT_CROWD_OBSTACLE_AVOIDANCE : 0);
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   if (force)

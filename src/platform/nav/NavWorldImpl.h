@@ -44,6 +44,7 @@ struct AgentRecord {
   // Parameters as last given to the crowd.
   float speed = -1, accel = -1, radius = -1, height = -1;
   bool stopped = false;
+  bool steering = false;  // going somewhere: it looks ahead for others in its way
 };
 
 }  // namespace nav_detail

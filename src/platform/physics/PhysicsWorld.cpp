@@ -218,6 +218,7 @@ void PhysicsWorld::addCollider(Collider& c) {
   p.self = &c.transform();
   p.livePos = static_cast<int>(w.liveColliders.size());
   w.liveColliders.push_back(id);
+  w.noteLayerMember(c);
   c.world_ = this;
   c.proxy_ = id;
   w.markPending(id);
@@ -253,6 +254,7 @@ void PhysicsWorld::removeCollider(Collider& c, bool notify) {
   Impl::listRemove(w.liveColliders, p.livePos,
                    [&](int m, int pos) { w.colliders[m]->livePos = pos; });
   p.livePos = -1;
+  w.noteLayerMember(c);
   w.freeColliders.push_back(id);
   c.world_ = nullptr;
   c.proxy_ = -1;

@@ -126,7 +126,7 @@ inline bool unchanged(const std::vector<Link>& chain, const Transform* t, const 
   return t == stop;
 }
 
-// World pose of a local point of t, t's world rotation and lossy scale, in one walk.
+// World pose of a local point of t, t's world rotation and lossy scale.
 inline void worldPose(const Transform& t, Vec3 local, Vec3& pos, Quat& rot, Vec3& scl) {
   if (!t.parent()) {  // most colliders sit on root objects
     const Vec3 ls = t.localScale();
@@ -136,19 +136,10 @@ inline void worldPose(const Transform& t, Vec3 local, Vec3& pos, Quat& rot, Vec3
     scl = ls;
     return;
   }
-  Vec3 p = local;
-  Quat r{};
-  Vec3 s{1, 1, 1};
-  for (const Transform* x = &t; x; x = x->parent()) {
-    const Vec3 ls = x->localScale();
-    const Quat lr = x->localRotation();
-    p = x->localPosition() + lr * scale(ls, p);
-    r = lr * r;
-    s = scale(ls, s);
-  }
-  pos = p;
-  rot = r.normalized();
-  scl = s;
+  // Deeper ones take the pose their transform keeps.
+  pos = local == Vec3{} ? t.position() : t.transformPoint(local);
+  rot = t.rotation().normalized();
+  scl = t.lossyScale();
 }
 
 inline Vec3 centerOf(const Collider& c) {
@@ -234,6 +225,7 @@ struct ColliderProxy {
   // The broadphase box about the collider's origin while unturned, contact threshold included, so
   // a mover that only slides gets its box by two adds instead of the shape's own box walk.
   btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
+  btVector3 yawLo{0, 0, 0}, yawHi{0, 0, 0};  // the same for any turn about the vertical
   bool boxSane = false;  // small enough for a mover's box (as Bullet's own update requires)
   // A solid mover's leaf box in the broadphase (grown ahead of it): while its box stays inside,
   // the broadphase has nothing to do, so the sync skips it without touching the tree.
@@ -609,9 +601,6 @@ struct PhysicsWorld::Impl {
 
   struct CastCallback;
 
-  // Distance at which the ray enters a node's box grown by pad, if it does before maxT.
-  static bool enterBox(const btDbvtVolume& v, Vec3 o, Vec3 d, Vec3 inv, float pad, float maxT,
-                       float& tEnter);
 
   // Both broadphase trees, nearer boxes first, skipping boxes beyond the best hit so far (the
   // stock ray walk visits everything along the whole ray).
@@ -636,6 +625,33 @@ struct PhysicsWorld::Impl {
   struct OverlapCallback;
 
   int overlap(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask);
+
+  // Queries on layers that few colliders are on (the player's, say) test those few instead of
+  // walking past every building in reach. The colliders on a mask's layers are kept while no
+  // layer anywhere changed and none joined or left on those layers.
+  static constexpr size_t kFewOnLayers = 32;
+  struct LayerCandidates {
+    LayerMask mask = 0;
+    uint64_t layerChanges = 0;
+    uint64_t joins = 0;  // layerJoins summed over the mask's layers
+    bool many = false;
+    std::vector<int> ids;
+  };
+  std::vector<LayerCandidates> layerCandidates;
+  uint64_t layerJoins[32] = {};
+  void noteLayerMember(const Collider& c) {
+    const int layer = c.gameObject().layer;
+    if (layer >= 0 && layer < 32) ++layerJoins[layer];
+  }
+  // The colliders on the mask's layers, or null when there are too many to beat the tree.
+  const std::vector<int>* fewOnLayers(LayerMask mask);
+  // Reached by a walk of the trees: the test forEachQueried makes of a leaf, for one collider.
+  bool queried(int id) const {
+    const ColliderProxy& p = *colliders[id];
+    if (!p.collider) return false;
+    if (p.kind != Kind::Part) return p.inWorld;
+    return p.body >= 0 && bodies[p.body]->inWorld;
+  }
 };
 
 }  // namespace engine

@@ -155,33 +155,52 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
   }
 };
 
-bool PhysicsWorld::Impl::enterBox(const btDbvtVolume& v, Vec3 o, Vec3 d, Vec3 inv, float pad,
-                                  float maxT, float& tEnter) {
-  float t0 = 0, t1 = maxT;
-  for (int i = 0; i < 3; ++i) {
-    const float lo = v.Mins()[i] - pad, hi = v.Maxs()[i] + pad, oi = comp(o, i);
-    if (comp(d, i) == 0) {
-      if (oi < lo || oi > hi) return false;
-      continue;
+namespace {
+
+// The ray as the box test wants it. Every ray visits hundreds of boxes, so the axes are written
+// out and the test is inlined into the walk.
+struct RaySlabs {
+  float o[3], inv[3], pad;
+  bool flat[3];  // the ray runs parallel to this axis
+
+  RaySlabs(Vec3 origin, Vec3 d, float grow) : o{origin.x, origin.y, origin.z}, pad(grow) {
+    const float ds[3] = {d.x, d.y, d.z};
+    for (int i = 0; i < 3; ++i) {
+      flat[i] = ds[i] == 0;
+      inv[i] = flat[i] ? 0 : 1 / ds[i];
     }
-    float a = (lo - oi) * comp(inv, i), b = (hi - oi) * comp(inv, i);
+  }
+  [[gnu::always_inline]] bool axis(int i, float lo, float hi, float& t0, float& t1) const {
+    lo -= pad;
+    hi += pad;
+    if (flat[i]) return o[i] >= lo && o[i] <= hi;
+    float a = (lo - o[i]) * inv[i], b = (hi - o[i]) * inv[i];
     if (a > b) std::swap(a, b);
     t0 = std::max(t0, a);
     t1 = std::min(t1, b);
-    if (t0 > t1) return false;
+    return !(t0 > t1);
   }
-  tEnter = t0;
-  return true;
-}
+  // Distance at which the ray enters the box grown by pad, if it does before maxT.
+  [[gnu::always_inline]] bool enter(const btDbvtVolume& v, float maxT, float& tEnter) const {
+    const btVector3& lo = v.Mins();
+    const btVector3& hi = v.Maxs();
+    float t0 = 0, t1 = maxT;
+    if (!axis(0, lo.x(), hi.x(), t0, t1) || !axis(1, lo.y(), hi.y(), t0, t1) ||
+        !axis(2, lo.z(), hi.z(), t0, t1))
+      return false;
+    tEnter = t0;
+    return true;
+  }
+};
+
+}  // namespace
 
 void PhysicsWorld::Impl::traverse(CastCallback& cb) {
-  const Vec3 o = cb.o, d = cb.d;
-  const Vec3 inv{d.x != 0 ? 1 / d.x : 0, d.y != 0 ? 1 / d.y : 0, d.z != 0 ? 1 / d.z : 0};
-  const float pad = cb.radius;
+  const RaySlabs ray(cb.o, cb.d, cb.radius);
   rayStack.clear();
   for (const btDbvt* set : {&broadphase.m_sets[0], &broadphase.m_sets[1], &broadphase.movers}) {
     float t;
-    if (set->m_root && enterBox(set->m_root->volume, o, d, inv, pad, cb.best, t))
+    if (set->m_root && ray.enter(set->m_root->volume, cb.best, t))
       rayStack.push_back({set->m_root, t});
   }
   while (!rayStack.empty()) {
@@ -193,8 +212,8 @@ void PhysicsWorld::Impl::traverse(CastCallback& cb) {
       continue;
     }
     float ta = 0, tb = 0;
-    const bool ha = enterBox(n->childs[0]->volume, o, d, inv, pad, cb.best, ta);
-    const bool hb = enterBox(n->childs[1]->volume, o, d, inv, pad, cb.best, tb);
+    const bool ha = ray.enter(n->childs[0]->volume, cb.best, ta);
+    const bool hb = ray.enter(n->childs[1]->volume, cb.best, tb);
     if (ha && hb) {
       const bool aFirst = ta <= tb;
       rayStack.push_back(aFirst ? std::pair{n->childs[1], tb} : std::pair{n->childs[0], ta});
@@ -290,9 +309,46 @@ int PhysicsWorld::Impl::overlap(Vec3 center, float radius, std::vector<Collider*
   cb.r = radius;
   cb.mask = mask;
   cb.out = &out;
+  if (const std::vector<int>* few = fewOnLayers(mask)) {
+    for (int id : *few)
+      if (queried(id)) cb.test(id);
+    return static_cast<int>(out.size());
+  }
   const btVector3 pad(radius, radius, radius);
   broadphase.aabbTest(bt(center) - pad, bt(center) + pad, cb);
   return static_cast<int>(out.size());
+}
+
+const std::vector<int>* PhysicsWorld::Impl::fewOnLayers(LayerMask mask) {
+  uint64_t joins = 0;
+  for (int l = 0; l < 32; ++l)
+    if (mask & Physics::layerBit(l)) joins += layerJoins[l];
+  const uint64_t changes = LayerField::changes();
+  LayerCandidates* e = nullptr;
+  for (LayerCandidates& c : layerCandidates)
+    if (c.mask == mask) e = &c;
+  if (!e) {
+    if (layerCandidates.size() >= 8) return nullptr;  // a handful of masks are asked for
+    e = &layerCandidates.emplace_back();
+    e->mask = mask;
+    e->ids.reserve(kFewOnLayers + 1);
+  } else if (e->layerChanges == changes && e->joins == joins) {
+    return e->many ? nullptr : &e->ids;
+  }
+  e->layerChanges = changes;
+  e->joins = joins;
+  e->many = false;
+  e->ids.clear();
+  for (int id : liveColliders) {
+    const Collider* c = colliders[id]->collider;
+    if (!c || !(Physics::layerBit(c->gameObject().layer) & mask)) continue;
+    if (e->ids.size() == kFewOnLayers) {
+      e->many = true;
+      return nullptr;
+    }
+    e->ids.push_back(id);
+  }
+  return &e->ids;
 }
 
 bool PhysicsWorld::Impl::wheelRay(Vec3 from, Vec3 to, LayerMask mask, int ignoreBody, Vec3& point,

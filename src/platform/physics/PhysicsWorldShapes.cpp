@@ -78,16 +78,30 @@ void PhysicsWorld::Impl::buildShape(ColliderProxy& p, Vec3 lossy) {
   p.boxLo = mn - slack;
   p.boxHi = mx + slack;
   p.boxSane = (p.boxHi - p.boxLo).length2() < btScalar(1e12);
+  // Turned about the vertical only, the box stays within the circle its corners sweep.
+  const btScalar rx = std::max(std::fabs(mn.x()), std::fabs(mx.x()));
+  const btScalar rz = std::max(std::fabs(mn.z()), std::fabs(mx.z()));
+  const btScalar r = std::sqrt(rx * rx + rz * rz);
+  p.yawLo = btVector3(-r, mn.y(), -r) - slack;
+  p.yawHi = btVector3(r, mx.y(), r) + slack;
 }
+
+namespace {
+// Turned about the vertical axis only (a walker's heading): the basis keeps its up row and column.
+bool yawOnly(const btMatrix3x3& b) {
+  return b[1][0] == 0 && b[1][1] == 1 && b[1][2] == 0 && b[0][1] == 0 && b[2][1] == 0;
+}
+}  // namespace
 
 void PhysicsWorld::Impl::updateBox(ColliderProxy& p, const btTransform& tr, bool turned) {
   btRigidBody& o = *p.object;
   btBroadphaseProxy* h = o.getBroadphaseHandle();
-  if (turned || !p.boxSane || !h) {
+  const bool yawed = turned && yawOnly(tr.getBasis());
+  if ((turned && !yawed) || !p.boxSane || !h) {
     world.updateSingleAabb(&o);
   } else {
     const btVector3& at = tr.getOrigin();
-    const btVector3 lo = at + p.boxLo, hi = at + p.boxHi;
+    const btVector3 lo = at + (yawed ? p.yawLo : p.boxLo), hi = at + (yawed ? p.yawHi : p.boxHi);
     if (p.fatValid && lo.x() >= p.fatLo.x() && lo.y() >= p.fatLo.y() && lo.z() >= p.fatLo.z() &&
         hi.x() <= p.fatHi.x() && hi.y() <= p.fatHi.y() && hi.z() <= p.fatHi.z())
       return;

@@ -394,6 +394,50 @@ TEST_F(PhysicsOverlapSphereTest, ReportsEveryColliderTouchingIt) {
   EXPECT_TRUE(found.empty());
 }
 
+// A mask whose layers hold a few colliders among many is answered from those few: what it finds
+// must follow layers set at runtime, colliders coming and going, and objects switched off.
+TEST_F(PhysicsOverlapSphereTest, RareLayersFollowChangesAmongManyColliders) {
+  constexpr int kRare = 9, kOther = 10;
+  for (int i = 0; i < 60; ++i) box("crowd", {static_cast<float>(i % 8), 0, i / 8.f});
+  BoxCollider& a = box("a", {1, 0, 1}, {1, 1, 1}, kRare);
+  box("b", {2, 0, 2}, {1, 1, 1}, kRare);
+  box("far", {40, 0, 0}, {1, 1, 1}, kRare);
+  auto names = [&](LayerMask mask) {
+    std::vector<Collider*> found;
+    Physics::overlapSphere({1.5f, 0, 1.5f}, 3, found, mask);
+    std::vector<std::string> out;
+    for (Collider* c : found) out.push_back(c->gameObject().name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  step();
+  EXPECT_EQ(names(Physics::layerBit(kRare)), (Names{"a", "b"}));
+  EXPECT_TRUE(names(Physics::layerBit(kOther)).empty());
+
+  a.gameObject().layer = kOther;  // set at runtime, as levels do
+  EXPECT_EQ(names(Physics::layerBit(kRare)), (Names{"b"}));
+  EXPECT_EQ(names(Physics::layerBit(kOther)), (Names{"a"}));
+  EXPECT_EQ(names(Physics::layerBit(kRare) | Physics::layerBit(kOther)), (Names{"a", "b"}));
+
+  BoxCollider& c = box("c", {1, 0, 2}, {1, 1, 1}, kRare);
+  step();
+  EXPECT_EQ(names(Physics::layerBit(kRare)), (Names{"b", "c"}));
+  c.gameObject().setActive(false);
+  EXPECT_EQ(names(Physics::layerBit(kRare)), (Names{"b"}));
+  c.gameObject().setActive(true);
+  step();
+  EXPECT_EQ(names(Physics::layerBit(kRare)), (Names{"b", "c"}));
+  eng.destroy(c.gameObject());
+  step();
+  EXPECT_EQ(names(Physics::layerBit(kRare)), (Names{"b"}));
+
+  // Many on the layer: the trees answer, the same way.
+  for (int i = 0; i < 40; ++i) box("more", {1.5f, 0, 1.5f}, {0.2f, 0.2f, 0.2f}, kRare);
+  step();
+  EXPECT_EQ(names(Physics::layerBit(kRare)).size(), 41u);
+}
+
 TEST_F(PhysicsOverlapSphereTest, CompoundBodyChildrenAreReportedOneByOne) {
   GameObject& body = object("body", {0, 0, 0});
   body.addComponent<Rigidbody>().setUseGravity(false);
