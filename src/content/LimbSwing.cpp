@@ -20,8 +20,12 @@ struct CameraSpot {
   const engine::Engine* engine = nullptr;
   long long frame = -1;
   bool found = false;
-  engine::Vec3 position;
+  engine::Vec3 position, forward;
 };
+
+// Wider than any view the game sets up (sideways, on a wide window), so nothing seen is left out.
+constexpr float kViewCos = 0.2588f;  // cos 75°
+constexpr float kAlwaysNear = 5;     // metres: this near counts as seen, whichever way it is
 
 }  // namespace
 
@@ -39,7 +43,8 @@ void LimbSwing::turn(int limb, const engine::Ref<engine::Transform>& t, float x,
   tr->setLocalEulerAngles(want);
 }
 
-// The main camera is looked up once a frame for all the swingers.
+// The main camera is looked up once a frame for all the swingers. Up close is near it and in
+// front of it: limbs behind the view move as seldom as far ones.
 bool LimbSwing::seenUpClose() const {
   static CameraSpot spot;
   const engine::Engine& e = engine();
@@ -48,9 +53,16 @@ bool LimbSwing::seenUpClose() const {
     spot.frame = e.time().frameCount;
     const engine::Camera* cam = engine::Camera::main(e);
     spot.found = cam != nullptr;
-    if (cam) spot.position = cam->transform().position();
+    if (cam) {
+      spot.position = cam->transform().position();
+      spot.forward = cam->transform().forward();
+    }
   }
-  return !spot.found || engine::distance(spot.position, transform().position()) <= nearDistance;
+  if (!spot.found) return true;
+  const engine::Vec3 to = transform().position() - spot.position;
+  const float far = to.length();
+  if (far > nearDistance) return false;
+  return far <= kAlwaysNear || engine::dot(to, spot.forward) >= kViewCos * far;
 }
 
 void LimbSwing::setLimbs(const RobotModel& m) {

@@ -46,8 +46,8 @@ class LimbSwing : public engine::Behaviour {
   float jawOpen = 38;
   float blendRate = 12;  // how fast poses come and go, per second
   float snapTime = 0.45f;
-  // Beyond this distance from the main camera the limbs move every fourth frame: nobody sees
-  // the difference, and a crowd of soldiers costs a quarter.
+  // Beyond this distance from the main camera, or out of its view, the limbs move every fourth
+  // frame: nobody sees the difference, and a crowd of soldiers costs a quarter.
   float nearDistance = 45;
 
   void setLimbs(const RobotModel& m);

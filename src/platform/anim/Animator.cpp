@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Log.h"
 
@@ -90,31 +91,48 @@ Animator::Parameter* Animator::find(std::string_view name, AnimatorParameterType
 }
 
 void Animator::setBool(std::string_view name, bool value) {
-  if (Parameter* p = find(name, AnimatorParameterType::Bool)) p->boolValue = value;
+  if (Parameter* p = find(name, AnimatorParameterType::Bool); p && p->boolValue != value) {
+    p->boolValue = value;
+    ++paramsStamp_;
+  }
 }
 bool Animator::getBool(std::string_view name) const {
   const Parameter* p = find(name, AnimatorParameterType::Bool);
   return p && p->boolValue;
 }
 void Animator::setFloat(std::string_view name, float value) {
-  if (Parameter* p = find(name, AnimatorParameterType::Float)) p->floatValue = value;
+  // Bit-for-bit: a NaN written again is a change, as comparing would not say.
+  if (Parameter* p = find(name, AnimatorParameterType::Float);
+      p && std::memcmp(&p->floatValue, &value, sizeof value) != 0) {
+    p->floatValue = value;
+    ++paramsStamp_;
+  }
 }
 float Animator::getFloat(std::string_view name) const {
   const Parameter* p = find(name, AnimatorParameterType::Float);
   return p ? p->floatValue : 0.f;
 }
 void Animator::setInteger(std::string_view name, int value) {
-  if (Parameter* p = find(name, AnimatorParameterType::Int)) p->intValue = value;
+  if (Parameter* p = find(name, AnimatorParameterType::Int); p && p->intValue != value) {
+    p->intValue = value;
+    ++paramsStamp_;
+  }
 }
 int Animator::getInteger(std::string_view name) const {
   const Parameter* p = find(name, AnimatorParameterType::Int);
   return p ? p->intValue : 0;
 }
 void Animator::setTrigger(std::string_view name) {
-  if (Parameter* p = find(name, AnimatorParameterType::Trigger)) p->boolValue = true;
+  if (Parameter* p = find(name, AnimatorParameterType::Trigger); p && !p->boolValue) {
+    p->boolValue = true;
+    ++paramsStamp_;
+  }
 }
 void Animator::resetTrigger(std::string_view name) {
-  if (Parameter* p = find(name, AnimatorParameterType::Trigger)) p->boolValue = false;
+  if (Parameter* p = find(name, AnimatorParameterType::Trigger); p && p->boolValue) {
+    p->boolValue = false;
+    ++paramsStamp_;
+  }
 }
 bool Animator::getTrigger(std::string_view name) const {
   const Parameter* p = find(name, AnimatorParameterType::Trigger);
@@ -195,6 +213,7 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
 }
 
 void Animator::takeTransition() {
+  if (settledEpoch_ == epoch_ && settledStamp_ == paramsStamp_) return;
   const AnimatorController& c = *controller_;
   const AnimatorTransition* pick = nullptr;
   for (const AnimatorTransition& t : c.anyStateTransitions) {
@@ -203,17 +222,27 @@ void Animator::takeTransition() {
       break;
     }
   }
+  bool waiting = false;  // on an exit time still to come
   if (!pick) {
     const float nt = normalizedTime();
     for (const AnimatorTransition& t : c.states[state_].transitions) {
-      if (t.hasExitTime && nt < t.exitTime) continue;
+      if (t.hasExitTime && nt < t.exitTime) {
+        waiting = true;
+        continue;
+      }
       if (conditionsHold(t)) {
         pick = &t;
         break;
       }
     }
   }
-  if (!pick) return;
+  if (!pick) {
+    if (!waiting) {
+      settledEpoch_ = epoch_;
+      settledStamp_ = paramsStamp_;
+    }
+    return;
+  }
   int dest = c.destinationIndex(*pick);
   if (dest < 0) return;
   for (const AnimatorCondition& cond : pick->conditions)

@@ -93,6 +93,10 @@ class Animator : public Behaviour {
   double time_ = 0;
   bool fresh_ = true;   // no tick yet in this state: events at its start are still due
   unsigned epoch_ = 0;  // bumped whenever the state or controller changes
+  unsigned paramsStamp_ = 0;  // bumped whenever a parameter's value changes
+  // The state and parameters at the last look that let no transition through and had no exit
+  // time to wait for: nothing can go through until one of them changes.
+  unsigned settledEpoch_ = ~0u, settledStamp_ = 0;
   bool everEnabled_ = false;
   mutable std::vector<std::string> warned_;
   AnimatorSystem* system_ = nullptr;

@@ -77,6 +77,8 @@ Quat Quat::rotateTowards(Quat from, Quat to, float maxDegrees) {
 }
 
 Vec3 Quat::eulerAngles() const {
+  // A turn about the vertical alone, the common case by far (headings): one angle to find.
+  if (x == 0 && z == 0) return {0, repeatDeg(2 * std::atan2(y, w) * kRad2Deg), 0};
   // Inverse of Y * X * Z: the rotation matrix element m12 = -sin(x).
   float sinX = -2.f * (y * z - w * x);
   float ex, ey, ez;

@@ -80,10 +80,12 @@ struct Quat {
     float s = std::sin(h);
     return {a.x * s, a.y * s, a.z * s, std::cos(h)};
   }
-  // Z first, then X, then Y.
+  // Z first, then X, then Y. A zero angle is left out: the same rotation, without its sines.
   static Quat euler(float xDeg, float yDeg, float zDeg) {
-    return angleAxis(yDeg, Vec3::up()) * angleAxis(xDeg, Vec3::right()) *
-           angleAxis(zDeg, Vec3::forward());
+    Quat q = yDeg != 0 ? angleAxis(yDeg, Vec3::up()) : Quat{};
+    if (xDeg != 0) q = q * angleAxis(xDeg, Vec3::right());
+    if (zDeg != 0) q = q * angleAxis(zDeg, Vec3::forward());
+    return q;
   }
   static Quat euler(Vec3 e) { return euler(e.x, e.y, e.z); }
   // Rotation whose forward is `forward` and whose up is as close to `up` as it can be.

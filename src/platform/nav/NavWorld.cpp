@@ -521,7 +521,9 @@ void NavWorld::fixedStep(float dt) {
     }
     const Vec3 pos = vec(ag->npos) + vec(ag->vel) * w.crowdTime;
     a.velocity_ = vec(ag->vel);
-    a.transform().setPosition(pos);
+    // One standing still is not moved: a move would make its colliders and everything that
+    // keeps its world pose work it out again.
+    if (!(pos == a.transform().position())) a.transform().setPosition(pos);
     r.written = a.transform().position();
     const Vec3 v = a.velocity_;
     if (a.updateRotation && v.x * v.x + v.z * v.z > 0.01f) {
