@@ -78,18 +78,22 @@ void ProgressStore::set(std::string_view key, const engine::StoredValue& value) 
   } else {
     it->second = value;
   }
-  unsaved_.insert(it->first);
+  if (std::find(unsaved_.begin(), unsaved_.end(), &it->first) == unsaved_.end())
+    unsaved_.push_back(&it->first);
   flush();
 }
 
 // Saves every unsaved value in one transaction, so what failed before goes in with the new write.
 void ProgressStore::flush() {
   if (batchDepth_ > 0 || readOnly_ || unsaved_.empty()) return;
-  std::vector<engine::KeyValueEntry> pending;
-  pending.reserve(unsaved_.size());
-  for (const std::string& key : unsaved_) {
-    if (const auto it = values_.find(key); it != values_.end()) pending.push_back({key, it->second});
+  std::vector<engine::KeyValueEntry>& pending = pending_;
+  if (pending.size() < unsaved_.size()) pending.resize(unsaved_.size());
+  for (std::size_t i = 0; i < unsaved_.size(); ++i) {
+    const std::string& key = *unsaved_[i];
+    pending[i].key.assign(key);  // into the string's room from an earlier save
+    pending[i].value = values_.find(key)->second;
   }
+  pending.resize(unsaved_.size());
   std::sort(pending.begin(), pending.end(),
             [](const auto& a, const auto& b) { return a.key < b.key; });
   if (!backend_->writeAll(pending)) {

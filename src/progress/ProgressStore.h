@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/storage/KeyValueBackend.h"
@@ -83,7 +82,11 @@ class ProgressStore {
 
   std::unique_ptr<engine::KeyValueBackend> backend_;
   Map values_;
-  std::unordered_set<std::string, KeyHash, std::equal_to<>> unsaved_;
+  // Keys written and not yet saved, each once: the map's own keys (it never drops one). A write
+  // in play (a kill counted) reuses these lists and the pending entries' strings, and so takes
+  // nothing from the heap.
+  std::vector<const std::string*> unsaved_;
+  std::vector<engine::KeyValueEntry> pending_;
   int batchDepth_ = 0;
   bool loaded_ = true;
   bool readOnly_ = false;

@@ -1,39 +1,27 @@
 #include "platform/core/Coroutine.h"
 
-#include <array>
 #include <new>
-#include <vector>
+
+#include "platform/core/RecycledHeap.h"
 
 namespace engine::detail {
-namespace {
-constexpr std::size_t kGrain = 64;
-constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are recycled
-std::vector<void*>& freeList(std::size_t cls) {
-  // Never destroyed, so recycled frames stay reachable (and are not reported as leaks) at exit.
-  static auto& lists = *new std::array<std::vector<void*>, kClasses>;
-  return lists[cls];
-}
-}  // namespace
 
+// Frames come from the heap that hands freed blocks out again (runs of new ones at a time), so
+// a game that keeps starting sequences takes nothing from the system heap once warm. Sanitizer
+// builds use the plain heap, where a frame used after it ended is caught.
 void* allocCoroutineFrame(std::size_t size) {
-  std::size_t cls = (size + kGrain - 1) / kGrain;
-  if (cls >= kClasses) return ::operator new(size);
-  auto& list = freeList(cls);
-  if (!list.empty()) {
-    void* p = list.back();
-    list.pop_back();
-    return p;
-  }
-  return ::operator new(cls * kGrain);
+  if (!recycled::kInUse) return ::operator new(size);
+  void* p = recycled::allocate(size);
+  if (!p) throw std::bad_alloc();
+  return p;
 }
 
-void freeCoroutineFrame(void* p, std::size_t size) {
-  std::size_t cls = (size + kGrain - 1) / kGrain;
-  if (cls >= kClasses) {
+void freeCoroutineFrame(void* p, std::size_t) {
+  if (!recycled::kInUse) {
     ::operator delete(p);
     return;
   }
-  freeList(cls).push_back(p);
+  recycled::release(p);
 }
 
 }  // namespace engine::detail

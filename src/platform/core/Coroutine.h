@@ -39,7 +39,7 @@ class Co {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
-    // Frames come from a free list so that steady play allocates nothing.
+    // Frames come from the recycling heap so that steady play allocates nothing.
     static void* operator new(std::size_t n) { return detail::allocCoroutineFrame(n); }
     static void operator delete(void* p, std::size_t n) { detail::freeCoroutineFrame(p, n); }
   };
@@ -102,6 +102,10 @@ struct Routine {
   bool finished = false;
   bool dead = false;
   uint32_t id = 0;
+
+  // Kept by the scheduler for reuse; new ones come from the recycling heap like frames do.
+  static void* operator new(std::size_t n) { return detail::allocCoroutineFrame(n); }
+  static void operator delete(void* p, std::size_t n) { detail::freeCoroutineFrame(p, n); }
 };
 
 namespace detail {

@@ -16,8 +16,20 @@ constexpr std::uint32_t kDirect = 0xffffffffu;
 
 struct FreeLists {
   void* head[kLargestClass + 1] = {};
+  std::size_t made[kLargestClass + 1] = {};  // blocks of each class ever taken from the heap
   std::size_t idle = 0;
 };
+
+// New blocks come in runs that grow with what the class has needed so far (half as many again,
+// up to a mebibyte a run): a crowd that keeps growing takes from the heap a few times, not once
+// per object.
+constexpr std::size_t kRunBytes = std::size_t{1} << 20;
+
+void push(FreeLists& l, int k, void* block) {
+  *static_cast<void**>(static_cast<void*>(static_cast<Header*>(block) + 1)) = l.head[k];
+  l.head[k] = block;
+  l.idle += std::size_t{1} << k;
+}
 
 FreeLists& lists() {
   static FreeLists l;
@@ -49,8 +61,19 @@ void* allocate(std::size_t size) {
       l.head[k] = *static_cast<void**>(static_cast<void*>(static_cast<Header*>(block) + 1));
       l.idle -= std::size_t{1} << k;
     } else {
-      block = ::operator new(std::size_t{1} << k, std::nothrow);
-      if (!block) return nullptr;
+      const std::size_t size = std::size_t{1} << k;
+      const std::size_t most = size >= kRunBytes ? 1 : kRunBytes / size;
+      std::size_t n = l.made[k] / 2;
+      n = n < 1 ? 1 : n > most ? most : n;
+      auto* run = static_cast<unsigned char*>(::operator new(size * n, std::nothrow));
+      if (!run && n > 1) {
+        n = 1;
+        run = static_cast<unsigned char*>(::operator new(size, std::nothrow));
+      }
+      if (!run) return nullptr;
+      l.made[k] += n;
+      for (std::size_t i = n - 1; i > 0; --i) push(l, k, run + i * size);
+      block = run;
     }
     static_cast<Header*>(block)->sizeClass = static_cast<std::uint32_t>(k);
   }
@@ -65,10 +88,7 @@ void release(void* p) {
     ::operator delete(block);
     return;
   }
-  FreeLists& l = lists();
-  *static_cast<void**>(p) = l.head[k];
-  l.head[k] = block;
-  l.idle += std::size_t{1} << k;
+  push(lists(), static_cast<int>(k), block);
 }
 
 std::size_t idleBytes() { return lists().idle; }

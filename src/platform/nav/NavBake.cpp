@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavWorldImpl.h"
 #include "platform/physics/BoxCollider.h"
@@ -255,9 +257,12 @@ struct Fnv {
 
 // Tiles built before in this run, by what they were built from. A building that falls and
 // comes back puts its tiles through the same few states over and over: each is built once.
+// Its entries come from the recycling pool: a tile that falls in a new way mid-fight is kept
+// without a trip to the system heap.
 struct TileCache {
   static constexpr size_t kMaxTiles = 4096;
-  std::unordered_map<uint64_t, std::vector<unsigned char>> tiles;
+  std::pmr::unordered_map<uint64_t, std::pmr::vector<unsigned char>> tiles{
+      kMaxTiles, engine::recycled::containers()};
 };
 TileCache& tileCache() {
   static TileCache cache;
@@ -312,7 +317,7 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz) {
       key.solid(sd);
   TileCache& cache = tileCache();
   if (auto it = cache.tiles.find(key.h); it != cache.tiles.end()) {
-    const std::vector<unsigned char>& t = it->second;
+    const std::pmr::vector<unsigned char>& t = it->second;
     if (t.empty()) return;  // nothing walkable here
     auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
     if (!data) return;
@@ -323,7 +328,8 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz) {
     return;
   }
   if (cache.tiles.size() >= TileCache::kMaxTiles) cache.tiles.clear();
-  std::vector<unsigned char>& built = cache.tiles[key.h];  // stays empty when nothing is walkable
+  // Stays empty when nothing is walkable.
+  std::pmr::vector<unsigned char>& built = cache.tiles[key.h];
 
   RcPtr<rcHeightfield> hf(rcAllocHeightfield());
   if (!hf ||

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Geometry.h"
@@ -112,13 +113,13 @@ struct Link {
   uint32_t version;
 };
 
-inline void snapshot(std::vector<Link>& chain, const Transform* t, const Transform* stop) {
+inline void snapshot(recycled::Vector<Link>& chain, const Transform* t, const Transform* stop) {
   chain.clear();
   for (; t && t != stop; t = t->parent()) chain.push_back({t, t->version()});
 }
 
 // True when no transform from t up to `stop` (exclusive) has changed or moved in the hierarchy.
-inline bool unchanged(const std::vector<Link>& chain, const Transform* t, const Transform* stop) {
+inline bool unchanged(const recycled::Vector<Link>& chain, const Transform* t, const Transform* stop) {
   for (const Link& l : chain) {
     if (t != l.t || t->version() != l.version) return false;
     t = t->parent();
@@ -195,7 +196,25 @@ struct QueryShape {
   bool valid = false;
 };
 
-struct ColliderProxy {
+// Proxies, and the lists inside them, come from the recycling heap: a pool that grows in play
+// (one more rocket in flight) adds proxies without going to the system heap each time.
+template <class T>
+struct RecycledNew {
+  static void* operator new(std::size_t n) {
+    if (!recycled::kInUse) return ::operator new(n);
+    void* p = recycled::allocate(n);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void operator delete(void* p) {
+    if (recycled::kInUse)
+      recycled::release(p);
+    else
+      ::operator delete(p);
+  }
+};
+
+struct ColliderProxy : RecycledNew<ColliderProxy> {
   Collider* collider = nullptr;
   uint32_t gen = 0;
   Kind kind = Kind::None;
@@ -218,7 +237,7 @@ struct ColliderProxy {
   std::unique_ptr<btRigidBody> object;
   // What the last sync saw: parts watch their chain up to the body (the body's own moves are its
   // business); others watch their transform's world version.
-  std::vector<Link> chain;
+  recycled::Vector<Link> chain;
   uint32_t seen = 0;
   Vec3 scale{};
   btTransform childLocal = btTransform::getIdentity();
@@ -234,7 +253,7 @@ struct ColliderProxy {
   QueryShape q;
 };
 
-struct BodyProxy {
+struct BodyProxy : RecycledNew<BodyProxy> {
   Rigidbody* rb = nullptr;
   uint32_t gen = 0;
   bool pending = false;
@@ -247,8 +266,8 @@ struct BodyProxy {
   bool warned = false;
   int livePos = -1;
   const Transform* self = nullptr;
-  std::vector<int> members;  // attached colliders
-  std::vector<int> parts;    // compound children, in child order
+  recycled::Vector<int> members;  // attached colliders
+  recycled::Vector<int> parts;    // compound children, in child order
   btCompoundShape compound{false};
   btEmptyShape empty;
   std::unique_ptr<btRigidBody> body;
@@ -440,7 +459,7 @@ struct PhysicsWorld::Impl {
   void markBodyPending(int id) { queueOnce(bodies[id]->pending, pendingBodies, id); }
   void markDirty(int id) { queueOnce(bodies[id]->dirty, dirtyBodies, id); }
 
-  static void listRemove(std::vector<int>& list, int pos, auto&& setPos) {
+  static void listRemove(auto& list, int pos, auto&& setPos) {
     const int last = list.back();
     list[pos] = last;
     setPos(last, pos);

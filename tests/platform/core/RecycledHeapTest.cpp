@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -62,6 +63,24 @@ TEST(RecycledHeapTest, LiveBlocksNeverShareMemory) {
   }
   for (unsigned char* p : live) recycledFree(p);
   recycledFree(nullptr);
+}
+
+// A crowd that keeps growing takes new blocks in runs that grow with it, so its spawns go to
+// the system heap a few times rather than once each: most new blocks sit right after another.
+TEST(RecycledHeapTest, NewBlocksComeInGrowingRuns) {
+  constexpr std::size_t kSize = 2000, kBlock = 2048;  // a block of its class, header included
+  std::vector<std::uintptr_t> at;
+  std::vector<void*> live;
+  for (int i = 0; i < 2000; ++i) {
+    live.push_back(recycledAlloc(kSize));
+    ASSERT_NE(live.back(), nullptr);
+    at.push_back(reinterpret_cast<std::uintptr_t>(live.back()));
+  }
+  std::sort(at.begin(), at.end());
+  int breaks = 0;
+  for (size_t i = 1; i < at.size(); ++i) breaks += at[i] - at[i - 1] != kBlock;
+  EXPECT_LT(breaks, 60);
+  for (void* p : live) recycledFree(p);
 }
 
 }  // namespace
