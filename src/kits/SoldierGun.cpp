@@ -102,10 +102,18 @@ bool SoldierGun::inView() const {
   const Vec3 d = aimPoint() - eye();
   const float dist = d.length();
   if (dist > range || dist < 1e-4f) return false;
-  Vec3 flat{d.x, 0, d.z};
+  const Vec3 flat{d.x, 0, d.z};
+  if (flat.sqrLength() <= 1e-8f) return true;
+  // Inside the cone by the cosine of the angle off its heading: asked every step by every
+  // soldier, so no arc tangents.
+  const float half = viewAngle / 2;
+  if (!(half >= 0)) return false;
+  if (half >= 180) return true;
   const Vec3 facing = transform().forward();
-  return flat.sqrLength() <= 1e-8f ||
-         std::abs(wrap(headingOf(flat) - headingOf(facing))) <= viewAngle / 2;
+  Vec3 face{facing.x, 0, facing.z};
+  if (face.sqrLength() <= 0) face = {0, 0, 1};  // facing straight up or down: heading 0
+  const float c = dot(flat, face) / std::sqrt(flat.sqrLength() * face.sqrLength());
+  return c >= std::cos(half * kDeg2Rad);
 }
 
 bool SoldierGun::seesTarget() const {
