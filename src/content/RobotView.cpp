@@ -1,5 +1,7 @@
 #include "content/RobotView.h"
 
+#include <algorithm>
+
 #include "kits/OrbitCamera.h"
 #include "platform/core/Engine.h"
 
@@ -26,27 +28,37 @@ void RobotView::lateUpdate() {
     heldYaw_ = o->yaw;
     heldPitch_ = o->pitch;
   }
-  aimAtView(aim.get());
-  aimAtView(otherAim.get());
+  aimAtView(aim.get(), otherAim.get());
 }
 
-void RobotView::aimAtView(engine::Transform* a) {
+// Both guns aim along the same line from the camera, so one ray serves them: the nearest thing
+// on it, taken by each gun it lies within reach of.
+void RobotView::aimAtView(engine::Transform* a, engine::Transform* b) {
   engine::OrbitCamera* o = orbit.get();
-  if (!a || !o) return;
+  if (!o || (!a && !b)) return;
   const engine::Transform& cam = o->transform();
   const Vec3 from = cam.position();
   const Vec3 dir = cam.forward();
-  const Vec3 origin = a->position();
   // Far enough to reach anything the gun can: the view starts behind the origin.
-  const float reach = engine::distance(from, origin) + aimRange;
-  Vec3 point = from + dir * reach;
+  auto reachOf = [&](const engine::Transform* t) {
+    return t ? engine::distance(from, t->position()) + aimRange : 0.f;
+  };
+  const float reachA = reachOf(a), reachB = reachOf(b);
   engine::RaycastHit hit;
-  // What is between the camera and the gun cannot be shot; look past it.
-  if (engine::Physics::raycast(from, dir, hit, reach, aimMask) &&
-      engine::dot(hit.point - origin, dir) > 0.05f)
-    point = hit.point;
-  const Vec3 to = point - origin;
-  if (to.sqrLength() > 1e-6f && to.isFinite()) a->setRotation(engine::Quat::lookRotation(to));
+  const bool hitSomething =
+      engine::Physics::raycast(from, dir, hit, std::max(reachA, reachB), aimMask);
+  auto aimOne = [&](engine::Transform* t, float reach) {
+    if (!t) return;
+    const Vec3 origin = t->position();
+    Vec3 point = from + dir * reach;
+    // What is between the camera and the gun cannot be shot; look past it.
+    if (hitSomething && hit.distance <= reach && engine::dot(hit.point - origin, dir) > 0.05f)
+      point = hit.point;
+    const Vec3 to = point - origin;
+    if (to.sqrLength() > 1e-6f && to.isFinite()) t->setRotation(engine::Quat::lookRotation(to));
+  };
+  aimOne(a, reachA);
+  aimOne(b, reachB);
 }
 
 }  // namespace content

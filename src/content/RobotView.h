@@ -29,7 +29,7 @@ class RobotView : public engine::Behaviour {
   void lateUpdate() override;
 
  private:
-  void aimAtView(engine::Transform* a);
+  void aimAtView(engine::Transform* a, engine::Transform* b);
   float heldYaw_ = 0, heldPitch_ = 0;
 };
 
