@@ -143,6 +143,11 @@ inline void worldPose(const Transform& t, Vec3 local, Vec3& pos, Quat& rot, Vec3
   scl = t.lossyScale();
 }
 
+// Turned about the vertical axis only (a walker's heading): the basis keeps its up row and column.
+inline bool yawOnly(const btMatrix3x3& b) {
+  return b[1][0] == 0 && b[1][1] == 1 && b[1][2] == 0 && b[0][1] == 0 && b[2][1] == 0;
+}
+
 inline Vec3 centerOf(const Collider& c) {
   switch (c.shapeType()) {
     case ColliderShape::Box:

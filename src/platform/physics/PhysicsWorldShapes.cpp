@@ -86,13 +86,6 @@ void PhysicsWorld::Impl::buildShape(ColliderProxy& p, Vec3 lossy) {
   p.yawHi = btVector3(r, mx.y(), r) + slack;
 }
 
-namespace {
-// Turned about the vertical axis only (a walker's heading): the basis keeps its up row and column.
-bool yawOnly(const btMatrix3x3& b) {
-  return b[1][0] == 0 && b[1][1] == 1 && b[1][2] == 0 && b[0][1] == 0 && b[2][1] == 0;
-}
-}  // namespace
-
 void PhysicsWorld::Impl::updateBox(ColliderProxy& p, const btTransform& tr, bool turned) {
   btRigidBody& o = *p.object;
   btBroadphaseProxy* h = o.getBroadphaseHandle();

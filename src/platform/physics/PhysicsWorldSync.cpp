@@ -104,10 +104,19 @@ void PhysicsWorld::Impl::syncAll(bool inStep, PhysicsWorld* self) {
 void PhysicsWorld::Impl::kinematicVelocity(btRigidBody& o, const btTransform& now) {
   const btTransform& was = o.getInterpolationWorldTransform();
   btVector3 lin(0, 0, 0), ang(0, 0, 0);
-  if (!(now.getBasis() == was.getBasis()))
-    btTransformUtil::calculateVelocity(was, now, stepDt, lin, ang);
-  else
+  const btMatrix3x3& bn = now.getBasis();
+  const btMatrix3x3& bw = was.getBasis();
+  if (bn == bw) {
     lin = (now.getOrigin() - was.getOrigin()) / stepDt;  // the common case, without the turn
+  } else if (yawOnly(bn) && yawOnly(bw)) {
+    // A walker turning on the spot or as it goes: the turn is one angle about the vertical.
+    const btScalar c = bn[0][0] * bw[0][0] + bn[0][2] * bw[0][2];
+    const btScalar s = bn[0][2] * bw[0][0] - bn[0][0] * bw[0][2];
+    lin = (now.getOrigin() - was.getOrigin()) / stepDt;
+    ang = btVector3(0, std::atan2(s, c) / stepDt, 0);
+  } else {
+    btTransformUtil::calculateVelocity(was, now, stepDt, lin, ang);
+  }
   o.setLinearVelocity(lin);
   o.setAngularVelocity(ang);
   o.setInterpolationLinearVelocity(lin);

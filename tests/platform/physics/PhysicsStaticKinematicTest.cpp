@@ -87,6 +87,40 @@ TEST_F(PhysicsStaticKinematicTest, KinematicMoverReportsItsSpeedInCollisions) {
   }
 }
 
+// A mover turning about the vertical (a walker's heading) pushes the way it sweeps, as fast as
+// its turn moves the point of contact.
+TEST_F(PhysicsStaticKinematicTest, TurningMoverHitsWithTheSpeedOfItsSweep) {
+  struct Case {
+    const char* name;
+    float degreesPerStep;
+    float side;  // where the ball waits: the side the paddle's end sweeps toward
+  } cases[] = {{"turning left", 3, -1}, {"turning right", -3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rigidbody& target = ball("target", {1.5f, 0, 0.9f * c.side});
+    target.setUseGravity(false);
+    record(target.gameObject());
+    BoxCollider& paddle = box("paddle", {0, 0, 0}, {4, 1, 0.2f});
+    paddle.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+    step();
+    float turned = 0;
+    for (int i = 0; i < 60 && take().empty(); ++i) {
+      turned += c.degreesPerStep;
+      paddle.transform().setRotation(Quat::euler(0, turned, 0));
+      step();
+    }
+    // The end sweeps at ω r: 3° a step of 0.02 s is 2.6 rad/s, about 4 m/s at 1.5 m out.
+    const float sweep = std::fabs(c.degreesPerStep) * kDeg2Rad / Time::kFixedDeltaTime * 1.5f;
+    step();
+    EXPECT_GT(target.velocity().z * c.side, 0.7f * sweep) << "pushed the way the paddle sweeps";
+    EXPECT_LT(target.velocity().z * c.side, 2.5f * sweep);
+    eng.destroy(target.gameObject());
+    eng.destroy(paddle.gameObject());
+    step();
+    take();
+  }
+}
+
 TEST_F(PhysicsStaticKinematicTest, KinematicBodySleepsWhenLeftAloneAndWakesWhenMoved) {
   GameObject& k = box("k", {0, 0, 0}).gameObject();
   auto& rb = k.addComponent<Rigidbody>();
