@@ -61,10 +61,15 @@ void Input::releaseAll() {
 }
 
 void Input::beginFrame() {
-  for (int i = 0; i < key::kCount; ++i) {
-    down_[i] = pending_[i] && !held_[i];
-    up_[i] = !pending_[i] && held_[i];
-    held_[i] = pending_[i];
+  // Most frames no key changes: then only last frame's presses and releases need clearing.
+  if (keyEdges_ || pending_ != held_) {
+    keyEdges_ = false;
+    for (int i = 0; i < key::kCount; ++i) {
+      down_[i] = pending_[i] && !held_[i];
+      up_[i] = !pending_[i] && held_[i];
+      held_[i] = pending_[i];
+      keyEdges_ |= down_[i] || up_[i];
+    }
   }
   for (Axis& a : axes_) {
     a.value = a.pending + a.delta;

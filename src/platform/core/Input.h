@@ -100,6 +100,7 @@ class Input {
   Axis& axis(std::string_view name);
   Button& button(std::string_view name);
   std::array<bool, key::kCount> held_{}, down_{}, up_{}, pending_{};
+  bool keyEdges_ = false;  // some key went down or up at the last frame's start
   std::vector<Axis> axes_;
   std::vector<Button> buttons_;
   Vec2 mouse_, pendingMouse_;
