@@ -60,9 +60,9 @@ bool LimbSwing::seenUpClose() const {
   }
   if (!spot.found) return true;
   const engine::Vec3 to = transform().position() - spot.position;
-  const float far = to.length();
-  if (far > nearDistance) return false;
-  return far <= kAlwaysNear || engine::dot(to, spot.forward) >= kViewCos * far;
+  const float away = to.length();
+  if (away > nearDistance) return false;
+  return away <= kAlwaysNear || engine::dot(to, spot.forward) >= kViewCos * away;
 }
 
 void LimbSwing::setLimbs(const RobotModel& m) {

@@ -157,7 +157,7 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
 
 namespace {
 
-// The ray as the box test wants it. Every ray visits hundreds of boxes, so the axes are written
+// The ray as the box test wants it. Every ray tests some fifty boxes, so the axes are written
 // out and the test is inlined into the walk.
 struct RaySlabs {
   float o[3], inv[3], pad;
