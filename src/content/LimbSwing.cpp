@@ -43,9 +43,8 @@ void LimbSwing::turn(int limb, const engine::Ref<engine::Transform>& t, float x,
   tr->setLocalEulerAngles(want);
 }
 
-// The main camera is looked up once a frame for all the swingers. Up close is near it and in
-// front of it: limbs behind the view move as seldom as far ones.
-bool LimbSwing::seenUpClose() const {
+// The main camera is looked up once a frame for all the swingers.
+int LimbSwing::cadence() const {
   static CameraSpot spot;
   const engine::Engine& e = engine();
   if (spot.engine != &e || spot.frame != e.time().frameCount) {
@@ -58,11 +57,12 @@ bool LimbSwing::seenUpClose() const {
       spot.forward = cam->transform().forward();
     }
   }
-  if (!spot.found) return true;
+  if (!spot.found) return 1;
   const engine::Vec3 to = transform().position() - spot.position;
   const float away = to.length();
-  if (away > nearDistance) return false;
-  return away <= kAlwaysNear || engine::dot(to, spot.forward) >= kViewCos * away;
+  if (away > nearDistance) return 4;
+  if (away > kAlwaysNear && engine::dot(to, spot.forward) < kViewCos * away) return 4;
+  return away > midDistance ? 2 : 1;
 }
 
 void LimbSwing::setLimbs(const RobotModel& m) {
@@ -126,9 +126,9 @@ void LimbSwing::update() {
   const float frameDt = engine().time().deltaTime;
   if (frameDt <= 0) return;
   pending_ += frameDt;
-  if (far_ && ++skipped_ < 4) return;
+  if (++skipped_ < every_) return;
   skipped_ = 0;
-  far_ = !seenUpClose();
+  every_ = cadence();
   const float dt = pending_;
   pending_ = 0;
   readSource();

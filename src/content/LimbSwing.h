@@ -46,8 +46,10 @@ class LimbSwing : public engine::Behaviour {
   float jawOpen = 38;
   float blendRate = 12;  // how fast poses come and go, per second
   float snapTime = 0.45f;
-  // Beyond this distance from the main camera, or out of its view, the limbs move every fourth
-  // frame: nobody sees the difference, and a crowd of soldiers costs a quarter.
+  // How often the limbs move, by where they are from the main camera: every frame up close,
+  // every second frame beyond midDistance, every fourth beyond nearDistance or out of its view.
+  // Nobody sees the difference, and a crowd of soldiers costs a fraction.
+  float midDistance = 15;
   float nearDistance = 45;
 
   void setLimbs(const RobotModel& m);
@@ -66,12 +68,12 @@ class LimbSwing : public engine::Behaviour {
   size_t sourceParameters_ = 0;
   std::array<int, 5> sourceAt_{};  // speed, jump, fall, fly, aim; -1 when missing
   void turn(int limb, const engine::Ref<engine::Transform>& t, float x, float y = 0, float z = 0);
-  bool seenUpClose() const;
+  int cadence() const;  // frames between moves, from where the camera is
   std::array<engine::Vec3, 8> applied_{};  // the angles last set, by limb
   unsigned appliedMask_ = 0;                // limbs whose angles were ever set
-  float pending_ = 0;                       // frame time not yet moved (far away)
+  float pending_ = 0;  // frame time not yet moved (not up close)
   int skipped_ = 0;
-  bool far_ = false;  // at the last move; far ones are looked at every fourth frame
+  int every_ = 1;  // the cadence found at the last move
   float phase_ = 0;
   float walk_ = 0, jump_ = 0, fly_ = 0, aim_ = 0, jaw_ = 0;
   float snapLeft_ = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/LimbSwing.h"
+#include "platform/render/Camera.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Engine.h"
@@ -211,6 +212,37 @@ TEST_F(LimbSwingTest, LegsSwingWiderWithSpeedAndComeToRestAtZero) {
   widest(0);
   for (const auto* t : {&robot.leftLeg, &robot.rightLeg, &robot.leftArm, &robot.rightArm})
     EXPECT_LT(Quat::angle((*t)->localRotation(), Quat::identity()), 0.01f);
+}
+
+// Limbs move every frame near the camera and in its view, every second frame further out, and
+// every fourth far away or behind it (but not when right beside it).
+TEST_F(LimbSwingTest, LimbsMoveLessOftenFarFromTheViewOrOutOfIt) {
+  GameObject& cam = eng.createObject("Camera");
+  cam.tag = "MainCamera";
+  cam.addComponent<Camera>();
+  cam.transform().setPosition({0, 1, 0});  // looking along +z
+  struct Case {
+    const char* name;
+    Vec3 at;
+    int moves;  // of 24 frames
+  } cases[] = {
+      {"near, in view", {0, 0, 10}, 24},      {"beyond 15 m, in view", {2, 0, 25}, 12},
+      {"beyond 45 m", {0, 0, 60}, 6},         {"behind the camera", {0, 0, -10}, 6},
+      {"right beside it, behind", {1, 0, -3}, 24},
+  };
+  swing.speed = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    holder.transform().setPosition(c.at);
+    for (int i = 0; i < 8; ++i) eng.frame(1.f / 60);  // settle into its cadence
+    int moves = 0;
+    for (int i = 0; i < 24; ++i) {
+      const float before = swing.phase();  // moves on with every move of the limbs
+      eng.frame(1.f / 60);
+      moves += swing.phase() != before;
+    }
+    EXPECT_EQ(moves, c.moves);
+  }
 }
 
 TEST_F(LimbSwingTest, PosesPutHandsAndFeetWhereTheyShouldBe) {
