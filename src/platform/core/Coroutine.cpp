@@ -1,7 +1,5 @@
 #include "platform/core/Coroutine.h"
 
-#include <new>
-
 #include "platform/core/RecycledHeap.h"
 
 namespace engine::detail {
@@ -10,18 +8,11 @@ namespace engine::detail {
 // a game that keeps starting sequences takes nothing from the system heap once warm. Sanitizer
 // builds use the plain heap, where a frame used after it ended is caught.
 void* allocCoroutineFrame(std::size_t size) {
-  if (!recycled::kInUse) return ::operator new(size);
-  void* p = recycled::allocate(size);
-  if (!p) throw std::bad_alloc();
-  return p;
+  return recycled::take(size);
 }
 
 void freeCoroutineFrame(void* p, std::size_t) {
-  if (!recycled::kInUse) {
-    ::operator delete(p);
-    return;
-  }
-  recycled::release(p);
+  recycled::give(p);
 }
 
 }  // namespace engine::detail

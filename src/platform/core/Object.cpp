@@ -1,7 +1,5 @@
 #include "platform/core/Object.h"
 
-#include <new>
-
 #include "platform/core/RecycledHeap.h"
 
 namespace engine {
@@ -28,16 +26,11 @@ Object::Object() {
 Object::Object(const Object&) : Object() {}
 
 void* Object::operator new(std::size_t size) {
-  if (!recycled::kInUse) return ::operator new(size);
-  if (void* p = recycled::allocate(size)) return p;
-  throw std::bad_alloc();
+  return recycled::take(size);
 }
 
 void Object::operator delete(void* p) {
-  if (recycled::kInUse)
-    recycled::release(p);
-  else
-    ::operator delete(p);
+  recycled::give(p);
 }
 
 Object::~Object() {

@@ -93,6 +93,19 @@ void release(void* p) {
 
 std::size_t idleBytes() { return lists().idle; }
 
+void* take(std::size_t size) {
+  if (!kInUse) return ::operator new(size);
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+
+void give(void* p) {
+  if (kInUse)
+    release(p);
+  else
+    ::operator delete(p);
+}
+
 std::pmr::memory_resource* containers() {
   if (!kInUse) return std::pmr::new_delete_resource();
   // Never destroyed: objects freed during the process's own teardown still give memory back.

@@ -18,6 +18,16 @@ void release(void* p);  // null is ignored
 // Bytes held by the free lists, ready to be handed out again.
 std::size_t idleBytes();
 
+// Where the engine's own objects come from: this heap, or the plain heap in sanitizer builds
+// (kInUse below). Throws std::bad_alloc like operator new.
+void* take(std::size_t size);
+void give(void* p);  // null is ignored
+// A base for types made with take() and freed with give().
+struct Taken {
+  static void* operator new(std::size_t size) { return take(size); }
+  static void operator delete(void* p) { give(p); }
+};
+
 // Sanitizer builds keep everything on the plain heap, where a stale pointer is caught; the
 // users of this heap ask here.
 constexpr bool kInUse =

@@ -18,13 +18,13 @@ bool uniformScale(Vec3 s) {
 
 // Asked for far more often than anything moves: kept, and worked out again only once this
 // transform or one above it has changed.
-const Transform::WorldPose& Transform::world() const {
+const Transform::WorldPose& Transform::pose() const {
   const uint32_t v = worldVersion();
   if (worldKnown_ && worldPoseVersion_ == v) return world_;
   if (!parent_) {
     world_ = {localPosition_, localRotation_, localScale_, uniformScale(localScale_)};
   } else {
-    const WorldPose& up = parent_->world();
+    const WorldPose& up = parent_->pose();
     world_.position = up.uniform ? up.position + up.rotation * (localPosition_ * up.scale.x)
                                  : parent_->transformPointByChain(localPosition_);
     world_.rotation = up.rotation * localRotation_;
@@ -37,15 +37,15 @@ const Transform::WorldPose& Transform::world() const {
 }
 
 Vec3 Transform::position() const {
-  return parent_ ? world().position : localPosition_;
+  return parent_ ? pose().position : localPosition_;
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? world().rotation : localRotation_;
+  return parent_ ? pose().rotation : localRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-  return parent_ ? world().scale : localScale_;
+  return parent_ ? pose().scale : localScale_;
 }
 
 // A scale that differs by axis under a turned child shears: only the whole chain is exact.
@@ -57,13 +57,13 @@ Vec3 Transform::transformPointByChain(Vec3 local) const {
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-  const WorldPose& w = world();
+  const WorldPose& w = pose();
   if (!w.uniform) return transformPointByChain(local);
   return w.position + w.rotation * (local * w.scale.x);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  const WorldPose& w = this->world();
+  const WorldPose& w = pose();
   if (w.uniform && std::fabs(w.scale.x) > 1e-9f)
     return w.rotation.inverse() * (world - w.position) / w.scale.x;
   Vec3 local = parent_ ? parent_->inverseTransformPoint(world) : world;

@@ -120,7 +120,7 @@ class Transform final : public Component {
     Vec3 scale;
     bool uniform = true;
   };
-  const WorldPose& world() const;
+  const WorldPose& pose() const;
   Vec3 transformPointByChain(Vec3 local) const;
   mutable bool worldKnown_ = false;
   mutable uint32_t worldPoseVersion_ = 0;

@@ -10,13 +10,10 @@ namespace {
 PhysicsWorld* g_world = nullptr;
 
 void* btNew(size_t size) {
-  return recycled::kInUse ? recycled::allocate(size) : ::operator new(size);
+  return recycled::take(size);
 }
 void btDelete(void* p) {
-  if (recycled::kInUse)
-    recycled::release(p);
-  else
-    ::operator delete(p);
+  recycled::give(p);
 }
 }  // namespace
 

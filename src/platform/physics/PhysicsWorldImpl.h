@@ -203,23 +203,7 @@ struct QueryShape {
 
 // Proxies, and the lists inside them, come from the recycling heap: a pool that grows in play
 // (one more rocket in flight) adds proxies without going to the system heap each time.
-template <class T>
-struct RecycledNew {
-  static void* operator new(std::size_t n) {
-    if (!recycled::kInUse) return ::operator new(n);
-    void* p = recycled::allocate(n);
-    if (!p) throw std::bad_alloc();
-    return p;
-  }
-  static void operator delete(void* p) {
-    if (recycled::kInUse)
-      recycled::release(p);
-    else
-      ::operator delete(p);
-  }
-};
-
-struct ColliderProxy : RecycledNew<ColliderProxy> {
+struct ColliderProxy : recycled::Taken {
   Collider* collider = nullptr;
   uint32_t gen = 0;
   Kind kind = Kind::None;
@@ -258,7 +242,7 @@ struct ColliderProxy : RecycledNew<ColliderProxy> {
   QueryShape q;
 };
 
-struct BodyProxy : RecycledNew<BodyProxy> {
+struct BodyProxy : recycled::Taken {
   Rigidbody* rb = nullptr;
   uint32_t gen = 0;
   bool pending = false;
