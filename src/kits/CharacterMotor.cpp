@@ -69,12 +69,18 @@ void CharacterMotor::gather(Vec3 feet, float reach) const {
         s.pos = t.transformPoint(b.center());
         const Vec3 h = scale(b.size(), as) * 0.5f;
         s.half = {std::max(h.x, kMinDim), std::max(h.y, kMinDim), std::max(h.z, kMinDim)};
+        const Vec3 ext = absv(s.rot * Vec3{s.half.x, 0, 0}) + absv(s.rot * Vec3{0, s.half.y, 0}) +
+                         absv(s.rot * Vec3{0, 0, s.half.z});
+        s.lo = s.pos - ext;
+        s.hi = s.pos + ext;
         break;
       }
       case ColliderShape::Sphere: {
         const auto& sp = static_cast<const SphereCollider&>(*c);
         s.pos = t.transformPoint(sp.center());
         s.radius = std::max(sp.radius() * std::max({as.x, as.y, as.z}), kMinDim);
+        s.lo = s.pos - Vec3{s.radius, s.radius, s.radius};
+        s.hi = s.pos + Vec3{s.radius, s.radius, s.radius};
         break;
       }
       case ColliderShape::Capsule: {
@@ -87,6 +93,9 @@ void CharacterMotor::gather(Vec3 feet, float reach) const {
         const Vec3 ax = s.rot * axisVec(axis) * halfLen;
         s.a = s.pos - ax;
         s.b = s.pos + ax;
+        const Vec3 rr{s.radius, s.radius, s.radius};
+        s.lo = Vec3{std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::min(s.a.z, s.b.z)} - rr;
+        s.hi = Vec3{std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y), std::max(s.a.z, s.b.z)} + rr;
         break;
       }
       case ColliderShape::Mesh:
@@ -104,7 +113,15 @@ bool CharacterMotor::sphereCastSkipping(Vec3 origin, float r, Vec3 dir, float ma
     bool any = false;
     float best = maxDistance;
     geom::Hit h;
+    const Vec3 end = origin + dir * maxDistance;
+    const Vec3 sweepLo = Vec3{std::min(origin.x, end.x), std::min(origin.y, end.y),
+                              std::min(origin.z, end.z)} - Vec3{r, r, r};
+    const Vec3 sweepHi = Vec3{std::max(origin.x, end.x), std::max(origin.y, end.y),
+                              std::max(origin.z, end.z)} + Vec3{r, r, r};
     for (const Shape& s : shapes_) {
+      if (s.lo.x > sweepHi.x || s.hi.x < sweepLo.x || s.lo.y > sweepHi.y || s.hi.y < sweepLo.y ||
+          s.lo.z > sweepHi.z || s.hi.z < sweepLo.z)
+        continue;
       bool ok = false;
       Vec3 contact;
       switch (s.type) {

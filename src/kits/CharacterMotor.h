@@ -99,6 +99,7 @@ class CharacterMotor {
     Vec3 half{};       // boxes
     float radius = 0;  // spheres and capsules
     Vec3 a{}, b{};     // capsule segment
+    Vec3 lo{}, hi{};   // its world box: a sweep whose box misses it cannot touch it
   };
   // Collects the shapes a move of the capsule from `feet` by up to `reach` can touch.
   void gather(Vec3 feet, float reach) const;

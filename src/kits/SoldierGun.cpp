@@ -168,8 +168,9 @@ void SoldierGun::trackTarget(float dt) {
 void SoldierGun::fixedUpdate() {
   const float dt = engine().time().deltaTime;
   cooldown_ = std::max(0.f, cooldown_ - dt);
-  trackTarget(dt);
-  if ((health && health->isDead()) || holdFire) {
+  const bool dead = health && health->isDead();
+  if (!dead) trackTarget(dt);
+  if (dead || holdFire) {
     sawTarget_ = false;
     burstShots_ = 0;
     return;

@@ -4,10 +4,6 @@
 
 namespace engine {
 namespace detail {
-ObjectTable& objectTable() {
-  static ObjectTable table;
-  return table;
-}
 CloneContext* g_cloneContext = nullptr;
 }  // namespace detail
 

@@ -45,7 +45,11 @@ struct ObjectTable {
   std::vector<uint32_t> gens{0};
   std::vector<uint32_t> freeSlots;
 };
-ObjectTable& objectTable();
+// Asked on every Ref read, so the accessor is inline (one guarded static, no call).
+inline ObjectTable& objectTable() {
+  static ObjectTable table;
+  return table;
+}
 
 // While an instantiate runs, every Ref copied into the new subtree is recorded so that
 // references into the template can be pointed at the matching parts of the copy. Its memory

@@ -54,6 +54,7 @@ PhysicsWorld::Impl::Impl(Engine& e)
   world.setForceUpdateAllAabbs(false);
   world.setGravity(bt(gravity));
   rayStack.reserve(128);
+  rayEntries.reserve(512);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -49,6 +49,65 @@ bool sameVolume(const btDbvtVolume& a, const btDbvtVolume& b) {
 
 }  // namespace
 
+FlatBoxes::FlatBoxes() {
+  blocks.reserve(128);
+  proxies.reserve(512);
+}
+
+int FlatBoxes::slot(const btBroadphaseProxy* p) {
+  const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+  return static_cast<int>(reinterpret_cast<intptr_t>(o->getUserPointer())) - 1;
+}
+
+void FlatBoxes::setSlot(btBroadphaseProxy* p, int i) {
+  static_cast<btCollisionObject*>(p->m_clientObject)
+      ->setUserPointer(reinterpret_cast<void*>(static_cast<intptr_t>(i) + 1));
+}
+
+void FlatBoxes::write(size_t i, const btVector3& lo, const btVector3& hi) {
+  Block& b = blocks[i / 4];
+  for (int a = 0; a < 3; ++a) {
+    b.lo[a][i % 4] = lo[a];
+    b.hi[a][i % 4] = hi[a];
+  }
+}
+
+void FlatBoxes::add(btDbvtProxy* p) {
+  const size_t i = proxies.size();
+  proxies.push_back(p);
+  if (i % 4 == 0) {
+    // Lanes not yet taken hold a point no ray reaches.
+    Block& b = blocks.emplace_back();
+    for (int a = 0; a < 3; ++a)
+      for (int l = 0; l < 4; ++l) b.lo[a][l] = b.hi[a][l] = 1e30f;
+  }
+  setSlot(p, static_cast<int>(i));
+  write(i, p->leaf->volume.Mins(), p->leaf->volume.Maxs());
+}
+
+void FlatBoxes::remove(btBroadphaseProxy* p) {
+  const int i = slot(p);
+  if (i < 0 || static_cast<size_t>(i) >= proxies.size() || proxies[i] != p) return;
+  const size_t last = proxies.size() - 1;
+  if (static_cast<size_t>(i) != last) {
+    btDbvtProxy* moved = proxies[last];
+    proxies[i] = moved;
+    setSlot(moved, i);
+    write(i, moved->leaf->volume.Mins(), moved->leaf->volume.Maxs());
+  }
+  const btVector3 far(1e30f, 1e30f, 1e30f);
+  write(last, far, far);
+  proxies.pop_back();
+  if (proxies.size() % 4 == 0) blocks.pop_back();
+  setSlot(p, -1);
+}
+
+void FlatBoxes::update(btDbvtProxy* p) {
+  const int i = slot(p);
+  if (i >= 0 && static_cast<size_t>(i) < proxies.size() && proxies[i] == p)
+    write(i, p->leaf->volume.Mins(), p->leaf->volume.Maxs());
+}
+
 void MoverBroadphase::pairWith(btDbvt& tree, btDbvtProxy* proxy) {
   if (!tree.m_root) return;
   PairCollector c(this);
@@ -63,6 +122,7 @@ btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const 
     auto* p = static_cast<btDbvtProxy*>(btDbvtBroadphase::createProxy(
         aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher));
     pairWith(movers, p);
+    boxes.add(p);
     return p;
   }
   auto* p = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
@@ -73,10 +133,12 @@ btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const 
   p->leaf = movers.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), p);
   pairWith(m_sets[0], p);
   pairWith(m_sets[1], p);
+  boxes.add(p);
   return p;
 }
 
 void MoverBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  boxes.remove(proxy);
   if (!isMover(proxy)) {
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
     return;
@@ -106,6 +168,12 @@ void MoverBroadphase::moveToSets(btDbvtProxy* p, const btDbvtVolume& aabb) {
 void MoverBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                               const btVector3& aabbMax, btDispatcher* dispatcher) {
   auto* p = static_cast<btDbvtProxy*>(proxy);
+  moveAabb(p, aabbMin, aabbMax, dispatcher);
+  boxes.update(p);
+}
+
+void MoverBroadphase::moveAabb(btDbvtProxy* p, const btVector3& aabbMin, const btVector3& aabbMax,
+                               btDispatcher* dispatcher) {
   btDbvtVolume aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
   const int group = p->m_collisionFilterGroup;  // 0 while parked: stays where it is
   const bool mover = isMover(p);

@@ -319,6 +319,31 @@ inline void sendTo(GameObject& g, Fn fn) {
 
 using namespace physics_detail;
 
+// Every proxy's box side by side, four to a block, for rays. A level holds a few hundred proxies
+// (a building is one body), and testing all their boxes four at a time costs a fraction of a walk
+// of the three trees, which visits some forty nodes a ray at a hundred instructions each. A
+// proxy's place here rides on its collision object's user pointer (nothing else uses it).
+struct FlatBoxes {
+  struct Block {
+    float lo[3][4], hi[3][4];
+  };
+  std::vector<Block> blocks;
+  std::vector<btDbvtProxy*> proxies;
+
+  FlatBoxes();
+  size_t size() const { return proxies.size(); }
+  // Each box is its proxy's leaf volume when added or moved. A leaf only ever shrinks without a
+  // move when Bullet settles it into the fixed tree, so the box here still holds the shape.
+  void add(btDbvtProxy* p);
+  void remove(btBroadphaseProxy* p);
+  void update(btDbvtProxy* p);
+
+ private:
+  static int slot(const btBroadphaseProxy* p);
+  static void setSlot(btBroadphaseProxy* p, int i);
+  void write(size_t i, const btVector3& lo, const btVector3& hi);
+};
+
 // The tree broadphase with a third tree for solid movers (kinematic solids). They pair only with
 // triggers and dynamic bodies, never with each other nor with static solids, so a mover whose
 // box moves on walks the other two trees alone instead of visiting every other mover first; the
@@ -348,7 +373,11 @@ struct MoverBroadphase : btDbvtBroadphase {
   // nothing else would look, as movers never settle into the fixed set.
   void findMoverPairs(btBroadphaseProxy* proxy);
 
+  FlatBoxes boxes;
+
  private:
+  void moveAabb(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                btDispatcher* dispatcher);
   // Pairs of proxy with every leaf of tree its leaf's volume touches.
   void pairWith(btDbvt& tree, btDbvtProxy* proxy);
   void moveToMovers(btDbvtProxy* proxy, const btDbvtVolume& aabb);
@@ -610,9 +639,14 @@ struct PhysicsWorld::Impl {
   struct CastCallback;
 
 
-  // Both broadphase trees, nearer boxes first, skipping boxes beyond the best hit so far (the
-  // stock ray walk visits everything along the whole ray).
+  // Every proxy whose box the ray enters before the best hit so far, nearer boxes first: from the
+  // flat boxes, or in a big world by a walk of the three trees (the stock ray walk visits
+  // everything along the whole ray).
   void traverse(CastCallback& cb);
+  void traverseBoxes(CastCallback& cb);
+  // Beyond this many proxies the trees' walk beats testing every box.
+  static constexpr size_t kFlatBoxesMax = 1024;
+  std::vector<std::pair<float, int>> rayEntries;
 
   bool cast(Vec3 origin, Vec3 direction, float radius, RaycastHit* out, float maxDistance,
             LayerMask mask);

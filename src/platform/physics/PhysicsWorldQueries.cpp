@@ -1,7 +1,13 @@
+#include <cstdio>
+#include <cstdlib>
 // Ray casts, sphere casts and sphere overlaps over the broadphase trees.
 #include "platform/physics/PhysicsWorldImpl.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -195,7 +201,76 @@ struct RaySlabs {
 
 }  // namespace
 
+void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
+  const FlatBoxes& boxes = broadphase.boxes;
+  const float o[3] = {cb.o.x, cb.o.y, cb.o.z}, d[3] = {cb.d.x, cb.d.y, cb.d.z};
+  bool flat[3];
+  float inv[3];
+  for (int i = 0; i < 3; ++i) {
+    flat[i] = std::fabs(d[i]) < 1e-20f;  // no infinities: they would make 0 * inf
+    inv[i] = flat[i] ? 0 : 1 / d[i];
+  }
+  rayEntries.clear();
+#if defined(__SSE2__)
+  const __m128 pad = _mm_set1_ps(cb.radius), reach = _mm_set1_ps(cb.best);
+  const __m128 org[3] = {_mm_set1_ps(o[0]), _mm_set1_ps(o[1]), _mm_set1_ps(o[2])};
+  const __m128 vinv[3] = {_mm_set1_ps(inv[0]), _mm_set1_ps(inv[1]), _mm_set1_ps(inv[2])};
+  for (size_t b = 0; b < boxes.blocks.size(); ++b) {
+    const FlatBoxes::Block& k = boxes.blocks[b];
+    __m128 t0 = _mm_setzero_ps(), t1 = reach, inside = _mm_cmpeq_ps(t0, t0);
+    for (int i = 0; i < 3; ++i) {
+      const __m128 lo = _mm_sub_ps(_mm_loadu_ps(k.lo[i]), pad);
+      const __m128 hi = _mm_add_ps(_mm_loadu_ps(k.hi[i]), pad);
+      if (flat[i]) {
+        inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(lo, org[i]), _mm_cmple_ps(org[i], hi)));
+        continue;
+      }
+      const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, org[i]), vinv[i]);
+      const __m128 c = _mm_mul_ps(_mm_sub_ps(hi, org[i]), vinv[i]);
+      t0 = _mm_max_ps(t0, _mm_min_ps(a, c));
+      t1 = _mm_min_ps(t1, _mm_max_ps(a, c));
+    }
+    int hit = _mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(t0, t1)));
+    if (!hit) continue;
+    alignas(16) float enter[4];
+    _mm_store_ps(enter, t0);
+    for (; hit; hit &= hit - 1) {
+      const int lane = __builtin_ctz(static_cast<unsigned>(hit));
+      rayEntries.push_back({enter[lane], static_cast<int>(b * 4 + lane)});
+    }
+  }
+#else
+  for (size_t b = 0; b < boxes.blocks.size(); ++b) {
+    const FlatBoxes::Block& k = boxes.blocks[b];
+    for (int lane = 0; lane < 4; ++lane) {
+      float t0 = 0, t1 = cb.best;
+      bool in = true;
+      for (int i = 0; i < 3 && in; ++i) {
+        const float lo = k.lo[i][lane] - cb.radius, hi = k.hi[i][lane] + cb.radius;
+        if (flat[i]) {
+          in = lo <= o[i] && o[i] <= hi;
+          continue;
+        }
+        const float a = (lo - o[i]) * inv[i], c = (hi - o[i]) * inv[i];
+        t0 = std::max(t0, std::min(a, c));
+        t1 = std::min(t1, std::max(a, c));
+      }
+      if (in && t0 <= t1) rayEntries.push_back({t0, static_cast<int>(b * 4 + lane)});
+    }
+  }
+#endif
+  std::sort(rayEntries.begin(), rayEntries.end());
+  for (const auto& [t, i] : rayEntries) {
+    if (t > cb.best) break;
+    cb.process(boxes.proxies[i]);
+  }
+}
+
 void PhysicsWorld::Impl::traverse(CastCallback& cb) {
+  if (broadphase.boxes.size() <= kFlatBoxesMax) {
+    traverseBoxes(cb);
+    return;
+  }
   const RaySlabs ray(cb.o, cb.d, cb.radius);
   rayStack.clear();
   for (const btDbvt* set : {&broadphase.m_sets[0], &broadphase.m_sets[1], &broadphase.movers}) {

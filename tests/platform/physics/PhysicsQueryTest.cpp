@@ -269,6 +269,54 @@ TEST_F(PhysicsRaycastTest, MovingATransformMovesItsCollider) {
   EXPECT_NEAR(hit.distance, 3.5f, 1e-4f);
 }
 
+// Rays look at every proxy's box side by side in a small world and walk the trees in a big one;
+// both must find the nearest hit, follow movers however little they move, and forget the gone.
+TEST_F(PhysicsRaycastTest, RaysFollowCollidersInFewOrMany) {
+  for (const int crowd : {40, 1200}) {
+    SCOPED_TRACE(crowd);
+    std::vector<GameObject*> made;
+    for (int i = 0; i < crowd; ++i)
+      made.push_back(&box("crowd", {static_cast<float>(i % 40), 30 + static_cast<float>(i / 40), 0},
+                          {0.5f, 0.5f, 0.5f})
+                          .gameObject());
+    GameObject& nearer = box("nearer", {0, 0, 5}).gameObject();
+    made.push_back(&box("farther", {0, 0, 8}).gameObject());
+    BoxCollider& mover = box("mover", {-3, 0, 12});
+    made.push_back(&mover.gameObject());
+    mover.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+    step();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject(), &nearer);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+    ASSERT_TRUE(Physics::raycast({0, 0, 20}, {0, 0, -1}, hit));
+    EXPECT_EQ(hit.gameObject()->name, "farther");
+
+    // Creeping a few centimetres a step stays inside the box the broadphase keeps for a mover.
+    for (int k = 0; k <= 40; ++k) {
+      const float x = -3 + 0.05f * static_cast<float>(k);
+      mover.transform().setPosition({x, 0, 12});
+      step();
+      ASSERT_TRUE(Physics::raycast({x + 0.45f, 0, 20}, {0, 0, -1}, hit)) << x;
+      EXPECT_EQ(hit.gameObject(), &mover.gameObject()) << x;
+      EXPECT_FALSE(Physics::raycast({x + 0.55f, 0, 20}, {0, 0, -1}, 9)) << x;
+    }
+
+    // A sweep that passes beside a box within its radius hits it.
+    EXPECT_TRUE(Physics::sphereCast({0.9f, 0, 0}, 0.5f, {0, 0, 1}, hit, 6));
+    EXPECT_EQ(hit.gameObject(), &nearer);
+
+    eng.destroy(nearer);
+    step();
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject()->name, "farther");
+    ASSERT_TRUE(Physics::raycast({39, 30 + static_cast<float>((crowd - 1) / 40), -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject()->name, "crowd") << "the others are all still there";
+    for (GameObject* g : made) eng.destroy(*g);
+    step();
+  }
+}
+
 TEST_F(PhysicsRaycastTest, ShapeChangesApplyAtOnce) {
   BoxCollider& b = box("b", {0, 0, 5});
   b.setSize({1, 1, 3});
