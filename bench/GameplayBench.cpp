@@ -51,6 +51,10 @@ struct Level1 {
   }
 };
 
+// Steady means after the level's pools, routines and lists have grown to what its fight needs:
+// shots, blasts and pop-ups keep making copies for the first minute or two.
+constexpr int kWarmFrames = 60 * 120;
+
 // The big fight: 30 soldiers and 10 chasers out at once, the autopilot in the middle of them.
 void crowd(Level1& level) {
   level.endless();
@@ -78,7 +82,7 @@ void BM_Combat30Soldiers10ChasersFrame(benchmark::State& state) {
   engine::log::setQuiet(true);
   Level1 level(0);
   crowd(level);
-  for (int i = 0; i < 60 * 20; ++i) level.frame();
+  for (int i = 0; i < kWarmFrames; ++i) level.frame();
   bench::AllocationCounter allocs(state);
   for (auto _ : state) level.frame();
   allocs.done();
@@ -106,7 +110,7 @@ void BM_Level1SteadyFiringFrame(benchmark::State& state) {
   engine::log::setQuiet(true);
   Level1 level(static_cast<int>(state.range(0)));
   level.endless();
-  for (int i = 0; i < 60 * 20; ++i) level.frame();  // warm: pools filled, enemies out
+  for (int i = 0; i < kWarmFrames; ++i) level.frame();
   const double before = static_cast<double>(level.eng.objectCount());
   bench::AllocationCounter allocs(state);
   for (auto _ : state) level.frame();

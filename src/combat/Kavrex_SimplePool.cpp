@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "platform/core/Engine.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/core/Log.h"
 
 using engine::GameObject;
@@ -35,6 +36,7 @@ GameObject* Kavrex_SimplePool::Pool::Spawn(Vec3 pos, Quat rot) {
     }
     obj = &tmpl->engine().instantiate(*tmpl, pos, rot);
     obj->name = tmpl->name + " (" + std::to_string(nextId) + ")";
+    engine::recycled::keepRoom(inactive, static_cast<size_t>(nextId));
     ++nextId;
     obj->addComponent<PoolMember>().myPool = shared_from_this();
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -56,6 +57,7 @@ void CharacterMotor::gather(Vec3 feet, float reach) const {
   const float r = height * 0.5f + radius + reach + skin / kMinCos + 0.05f;
   Physics::overlapSphere(mid, r, found_, layerMask);
   shapes_.clear();
+  recycled::keepRoom(shapes_, found_.size());
   for (const Collider* c : found_) {
     if (ignored(c)) continue;
     const Transform& t = c->transform();

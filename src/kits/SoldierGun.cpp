@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/RecycledHeap.h"
 #include "platform/physics/Physics.h"
 
 namespace engine {
@@ -51,6 +52,7 @@ void SoldierGun::takeRelay() {
   if (free.empty()) {
     relay_.slot = static_cast<int>(slots.size());
     slots.push_back({});
+    engine::recycled::keepRoom(free, slots.size());
   } else {
     relay_.slot = free.back();
     free.pop_back();

@@ -17,6 +17,13 @@ Engine* g_current = nullptr;
 Engine::Engine() : input_(std::make_unique<Input>()) {
   assert(!g_current && "one engine at a time");
   g_current = this;
+  // Room for a busy frame's worth, so a fight's deaths do not each go to the heap.
+  destroyQueue_.reserve(64);
+  componentDestroyQueue_.reserve(64);
+  flushObjects_.reserve(64);
+  routineStorage_.reserve(64);
+  routines_.reserve(64);
+  freeRoutines_.reserve(64);
 }
 
 Engine::~Engine() {

@@ -1,5 +1,6 @@
 // The scheduler: timed sequences (coroutines) and delayed named calls.
 #include "platform/core/Engine.h"
+#include "platform/core/RecycledHeap.h"
 
 #include <algorithm>
 #include <cassert>
@@ -43,6 +44,8 @@ CoroutineId Engine::startCoroutine(Behaviour& owner, Co co) {
   } else {
     routineStorage_.push_back(std::make_unique<Routine>());
     r = routineStorage_.back().get();
+    recycled::keepRoom(freeRoutines_, routineStorage_.size());
+    recycled::keepRoom(routines_, routineStorage_.size());
   }
   *r = Routine{};
   r->root = co.release();

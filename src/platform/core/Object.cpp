@@ -15,6 +15,7 @@ Object::Object() {
   } else {
     slot_ = static_cast<uint32_t>(t.gens.size());
     t.gens.push_back(1);
+    recycled::keepRoom(t.freeSlots, t.gens.size());
   }
   gen_ = t.gens[slot_];
 }

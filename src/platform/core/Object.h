@@ -44,6 +44,10 @@ namespace detail {
 struct ObjectTable {
   std::vector<uint32_t> gens{0};
   std::vector<uint32_t> freeSlots;
+  ObjectTable() {
+    gens.reserve(8192);  // a level keeps some three thousand objects, more in a big fight
+    freeSlots.reserve(8192);
+  }
 };
 // Asked on every Ref read, so the accessor is inline (one guarded static, no call).
 inline ObjectTable& objectTable() {

@@ -3,6 +3,7 @@
 // by size class and handed out again. Object trees that are spawned and destroyed and the
 // navigation tiles that are rebuilt in play use it, so once every size has been seen they take
 // nothing from the heap. Single-threaded, like the engine.
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <memory_resource>
@@ -67,5 +68,12 @@ class Vector : public std::pmr::vector<T> {
     return *this;
   }
 };
+
+// Room for n in a list that never holds more than its table has made (a free list, a pool's
+// stack), taken when the table grows: putting things back then never goes to the heap.
+template <class List>
+void keepRoom(List& list, size_t n) {
+  if (list.capacity() < n) list.reserve(std::max(n, 2 * list.capacity()));
+}
 
 }  // namespace engine::recycled

@@ -257,6 +257,7 @@ bool NavWorld::bake() {
     return false;
   }
   w.tileQueued.assign(static_cast<size_t>(w.tilesX * w.tilesZ), 0);
+  w.tileQueue.reserve(w.tileQueued.size());
   // Tiles built before in this run from the same solids (every load of a scene, every test of
   // it) come from the tile cache: the bake is the costly part of a load.
   for (int z = 0; z < w.tilesZ; ++z)

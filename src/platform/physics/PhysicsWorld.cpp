@@ -55,6 +55,8 @@ PhysicsWorld::Impl::Impl(Engine& e)
   world.setGravity(bt(gravity));
   rayStack.reserve(128);
   rayEntries.reserve(512);
+  layerCandidates.reserve(8);
+  removals.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -208,6 +210,7 @@ void PhysicsWorld::addCollider(Collider& c) {
   } else {
     id = static_cast<int>(w.colliders.size());
     w.colliders.push_back(std::make_unique<ColliderProxy>());
+    recycled::keepRoom(w.freeColliders, w.colliders.size());
   }
   ColliderProxy& p = *w.colliders[id];
   p.collider = &c;
@@ -273,6 +276,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   } else {
     id = static_cast<int>(w.bodies.size());
     w.bodies.push_back(std::make_unique<BodyProxy>());
+    recycled::keepRoom(w.freeBodies, w.bodies.size());
   }
   BodyProxy& b = *w.bodies[id];
   b.rb = &rb;

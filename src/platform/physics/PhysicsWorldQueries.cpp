@@ -377,6 +377,7 @@ struct PhysicsWorld::Impl::OverlapCallback : btBroadphaseAabbCallback {
 int PhysicsWorld::Impl::overlap(Vec3 center, float radius, std::vector<Collider*>& out,
                                 LayerMask mask) {
   out.clear();
+  recycled::keepRoom(out, 64);  // callers keep their lists: they fill to a few dozen at most
   if (!center.isFinite() || !(radius >= 0) || !std::isfinite(radius)) return 0;
   OverlapCallback cb;
   cb.w = this;
