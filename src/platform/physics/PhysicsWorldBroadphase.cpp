@@ -80,7 +80,9 @@ void FlatBoxes::add(btDbvtProxy* p) {
     Block& b = blocks.emplace_back();
     for (int a = 0; a < 3; ++a)
       for (int l = 0; l < 4; ++l) b.lo[a][l] = b.hi[a][l] = 1e30f;
+    for (uint32_t& l : b.layers) l = 0;
   }
+  layersStale = true;
   setSlot(p, static_cast<int>(i));
   write(i, p->leaf->volume.Mins(), p->leaf->volume.Maxs());
 }
@@ -97,6 +99,8 @@ void FlatBoxes::remove(btBroadphaseProxy* p) {
   }
   const btVector3 far(1e30f, 1e30f, 1e30f);
   write(last, far, far);
+  blocks[last / 4].layers[last % 4] = 0;
+  layersStale = true;
   proxies.pop_back();
   if (proxies.size() % 4 == 0) blocks.pop_back();
   setSlot(p, -1);

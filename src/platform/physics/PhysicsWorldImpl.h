@@ -326,9 +326,14 @@ using namespace physics_detail;
 struct FlatBoxes {
   struct Block {
     float lo[3][4], hi[3][4];
+    uint32_t layers[4];  // the layer bits of the colliders behind each box
   };
   std::vector<Block> blocks;
   std::vector<btDbvtProxy*> proxies;
+  // The layer bits are worked out again when proxies came or went or any layer or membership
+  // changed since (see PhysicsWorld::Impl::refreshBoxLayers).
+  bool layersStale = true;
+  uint64_t layerChanges = 0, layerJoins = 0;
 
   FlatBoxes();
   size_t size() const { return proxies.size(); }
@@ -681,10 +686,13 @@ struct PhysicsWorld::Impl {
   };
   std::vector<LayerCandidates> layerCandidates;
   uint64_t layerJoins[32] = {};
+  uint64_t layerJoinsAll = 0;
   void noteLayerMember(const Collider& c) {
     const int layer = c.gameObject().layer;
     if (layer >= 0 && layer < 32) ++layerJoins[layer];
+    ++layerJoinsAll;
   }
+  void refreshBoxLayers();
   // The colliders on the mask's layers, or null when there are too many to beat the tree.
   const std::vector<int>* fewOnLayers(LayerMask mask);
   // Reached by a walk of the trees: the test forEachQueried makes of a leaf, for one collider.

@@ -201,7 +201,33 @@ struct RaySlabs {
 
 }  // namespace
 
+void PhysicsWorld::Impl::refreshBoxLayers() {
+  FlatBoxes& boxes = broadphase.boxes;
+  const uint64_t changes = LayerField::changes();
+  if (!boxes.layersStale && boxes.layerChanges == changes && boxes.layerJoins == layerJoinsAll)
+    return;
+  boxes.layersStale = false;
+  boxes.layerChanges = changes;
+  boxes.layerJoins = layerJoinsAll;
+  auto bitsOf = [this](int id) {
+    const Collider* c = colliders[id]->collider;
+    return c ? Physics::layerBit(c->gameObject().layer) : 0u;
+  };
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    // Every collider behind the box, in the world or parked: a parked one may come back.
+    const auto* o = static_cast<const btCollisionObject*>(boxes.proxies[i]->m_clientObject);
+    uint32_t bits = 0;
+    if (o->getUserIndex() == kTagCollider) {
+      bits = bitsOf(o->getUserIndex2());
+    } else if (o->getUserIndex() == kTagBody) {
+      for (int id : bodies[o->getUserIndex2()]->parts) bits |= bitsOf(id);
+    }
+    boxes.blocks[i / 4].layers[i % 4] = bits;
+  }
+}
+
 void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
+  refreshBoxLayers();
   const FlatBoxes& boxes = broadphase.boxes;
   const float o[3] = {cb.o.x, cb.o.y, cb.o.z}, d[3] = {cb.d.x, cb.d.y, cb.d.z};
   bool flat[3];
@@ -213,11 +239,19 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   rayEntries.clear();
 #if defined(__SSE2__)
   const __m128 pad = _mm_set1_ps(cb.radius), reach = _mm_set1_ps(cb.best);
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(cb.mask));
   const __m128 org[3] = {_mm_set1_ps(o[0]), _mm_set1_ps(o[1]), _mm_set1_ps(o[2])};
   const __m128 vinv[3] = {_mm_set1_ps(inv[0]), _mm_set1_ps(inv[1]), _mm_set1_ps(inv[2])};
   for (size_t b = 0; b < boxes.blocks.size(); ++b) {
     const FlatBoxes::Block& k = boxes.blocks[b];
-    __m128 t0 = _mm_setzero_ps(), t1 = reach, inside = _mm_cmpeq_ps(t0, t0);
+    // Boxes with nothing on the mask's layers are left out before any arithmetic.
+    const __m128i none = _mm_cmpeq_epi32(
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.layers)), mask),
+        _mm_setzero_si128());
+    if (_mm_movemask_ps(_mm_castsi128_ps(none)) == 0xF) continue;
+    const __m128i all = _mm_cmpeq_epi32(none, none);
+    __m128 t0 = _mm_setzero_ps(), t1 = reach;
+    __m128 inside = _mm_castsi128_ps(_mm_xor_si128(none, all));
     for (int i = 0; i < 3; ++i) {
       const __m128 lo = _mm_sub_ps(_mm_loadu_ps(k.lo[i]), pad);
       const __m128 hi = _mm_add_ps(_mm_loadu_ps(k.hi[i]), pad);
@@ -244,7 +278,7 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
     const FlatBoxes::Block& k = boxes.blocks[b];
     for (int lane = 0; lane < 4; ++lane) {
       float t0 = 0, t1 = cb.best;
-      bool in = true;
+      bool in = (k.layers[lane] & cb.mask) != 0;
       for (int i = 0; i < 3 && in; ++i) {
         const float lo = k.lo[i][lane] - cb.radius, hi = k.hi[i][lane] + cb.radius;
         if (flat[i]) {

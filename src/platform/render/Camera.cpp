@@ -61,7 +61,13 @@ Rect Camera::pixelRect(Vec2 size) const {
 
 Mat4 Camera::viewMatrix() const {
   const Transform& t = transform();
-  return Mat4::trs(t.position(), t.rotation(), Vec3::one()).inverseAffine();
+  const uint32_t v = t.worldVersion();
+  if (!view_.known || view_.version != v) {
+    view_.view = Mat4::trs(t.position(), t.rotation(), Vec3::one()).inverseAffine();
+    view_.version = v;
+    view_.known = true;
+  }
+  return view_.view;
 }
 
 Mat4 Camera::projectionMatrix(float aspect) const {

@@ -66,6 +66,20 @@ class Camera : public Behaviour {
 
  private:
   DrawProxy proxy_;
+  // The view as last worked out, good while the transform's world version is the one it was
+  // read at: health bars and markers ask for it many times a frame. A copy starts without.
+  struct ViewCache {
+    Mat4 view;
+    uint32_t version = 0;
+    bool known = false;
+    ViewCache() = default;
+    ViewCache(const ViewCache&) {}
+    ViewCache& operator=(const ViewCache&) {
+      known = false;
+      return *this;
+    }
+  };
+  mutable ViewCache view_;
 };
 
 }  // namespace engine

@@ -317,6 +317,47 @@ TEST_F(PhysicsRaycastTest, RaysFollowCollidersInFewOrMany) {
   }
 }
 
+// Rays leave out boxes with nothing on their mask's layers; what that skips must follow layers
+// set at runtime, colliders switched off and on, and parts joining a body on a new layer.
+TEST_F(PhysicsRaycastTest, MaskedRaysFollowLayersSetAtRuntime) {
+  constexpr int kRare = 9, kOther = 10;
+  const LayerMask rare = Physics::layerBit(kRare);
+  BoxCollider& a = box("a", {0, 0, 5});
+  GameObject& body = object("body", {4, 0, 0});
+  body.addComponent<Rigidbody>().setUseGravity(false);
+  object("part", {4, 0, 5}, &body.transform()).addComponent<BoxCollider>();
+  step();
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 20, rare));
+
+  a.gameObject().layer = kRare;
+  ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 20, rare));
+  EXPECT_EQ(hit.gameObject(), &a.gameObject());
+  a.gameObject().setActive(false);
+  step();
+  EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 20, rare));
+  a.gameObject().setActive(true);
+  step();
+  EXPECT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 20, rare)) << "back from the park";
+  a.gameObject().layer = kOther;
+  EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 20, rare));
+
+  EXPECT_FALSE(Physics::raycast({4, 0, 20}, {0, 0, -1}, hit, 30, rare));
+  GameObject& late = object("late", {4, 0, 10}, &body.transform());
+  late.layer = kRare;
+  late.addComponent<BoxCollider>();
+  step();
+  ASSERT_TRUE(Physics::raycast({4, 0, 20}, {0, 0, -1}, hit, 30, rare));
+  EXPECT_EQ(hit.gameObject(), &late) << "a part that joined the body on the ray's layer";
+
+  BoxCollider& moved = box("moved", {4, 0, -5}, {1, 1, 1}, kOther);
+  step();
+  moved.transform().setParent(&body.transform());  // from a collider of its own to a part
+  step();
+  ASSERT_TRUE(Physics::raycast({4, 0, -20}, {0, 0, 1}, hit, 30, Physics::layerBit(kOther)));
+  EXPECT_EQ(hit.gameObject(), &moved.gameObject());
+}
+
 TEST_F(PhysicsRaycastTest, ShapeChangesApplyAtOnce) {
   BoxCollider& b = box("b", {0, 0, 5});
   b.setSize({1, 1, 3});
