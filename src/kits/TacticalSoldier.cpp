@@ -395,11 +395,11 @@ void TacticalSoldier::animate() {
   const bool dead = state_ == State::Dead;
   if (an) {
     const NavMeshAgent* a = agent.get();
-    an->setFloat("Speed", a && !dead ? flat(a->velocity()).length() : 0.f);
-    an->setBool("Aim", state_ == State::Fire || state_ == State::Alert);
-    an->setBool("Dead", dead);
-    if (g && g->shotsFired != shotsSeen_ && !dead) an->setTrigger("Fire");
-    if (h && h->health < healthSeen_ && !dead) an->setTrigger("Hit");
+    an->setFloat(speedParam_, a && !dead ? flat(a->velocity()).length() : 0.f);
+    an->setBool(aimParam_, state_ == State::Fire || state_ == State::Alert);
+    an->setBool(deadParam_, dead);
+    if (g && g->shotsFired != shotsSeen_ && !dead) an->setTrigger(fireParam_);
+    if (h && h->health < healthSeen_ && !dead) an->setTrigger(hitParam_);
   }
   if (g) shotsSeen_ = g->shotsFired;
   if (h) healthSeen_ = h->health;

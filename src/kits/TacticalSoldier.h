@@ -93,6 +93,11 @@ class TacticalSoldier : public Behaviour {
   void face(Vec3 p, float dt);
   bool ownedOrTarget(const Collider* c) const;
 
+  using Param = Animator::ParamRef;
+  using Kind = AnimatorParameterType;
+  Param speedParam_{"Speed", Kind::Float}, aimParam_{"Aim", Kind::Bool}, deadParam_{"Dead", Kind::Bool};
+  Param fireParam_{"Fire", Kind::Trigger}, hitParam_{"Hit", Kind::Trigger};
+
   State state_ = State::Patrol;
   float timeInState_ = 0;
   Vec3 stimulus_{};

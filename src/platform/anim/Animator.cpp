@@ -90,23 +90,46 @@ Animator::Parameter* Animator::find(std::string_view name, AnimatorParameterType
   return nullptr;
 }
 
-void Animator::setBool(std::string_view name, bool value) {
-  if (Parameter* p = find(name, AnimatorParameterType::Bool); p && p->boolValue != value) {
+Animator::Parameter* Animator::resolve(ParamRef& r) {
+  const int n = static_cast<int>(params_.size());
+  if (r.animator != this || r.controller != controller_.get() || r.index >= n) {
+    const Parameter* p = find(r.name, r.type);
+    r.animator = this;
+    r.controller = controller_.get();
+    r.index = p ? static_cast<int>(p - params_.data()) : n;  // n: missing, told once by find
+  }
+  return r.index < n ? &params_[r.index] : nullptr;
+}
+
+void Animator::writeBool(Parameter* p, bool value) {
+  if (p && p->boolValue != value) {
     p->boolValue = value;
     ++paramsStamp_;
   }
+}
+void Animator::writeFloat(Parameter* p, float value) {
+  // Bit-for-bit: a NaN written again is a change, as comparing would not say.
+  if (p && std::memcmp(&p->floatValue, &value, sizeof value) != 0) {
+    p->floatValue = value;
+    ++paramsStamp_;
+  }
+}
+void Animator::writeTrigger(Parameter* p) {
+  if (p && !p->boolValue) {
+    p->boolValue = true;
+    ++paramsStamp_;
+  }
+}
+
+void Animator::setBool(std::string_view name, bool value) {
+  writeBool(find(name, AnimatorParameterType::Bool), value);
 }
 bool Animator::getBool(std::string_view name) const {
   const Parameter* p = find(name, AnimatorParameterType::Bool);
   return p && p->boolValue;
 }
 void Animator::setFloat(std::string_view name, float value) {
-  // Bit-for-bit: a NaN written again is a change, as comparing would not say.
-  if (Parameter* p = find(name, AnimatorParameterType::Float);
-      p && std::memcmp(&p->floatValue, &value, sizeof value) != 0) {
-    p->floatValue = value;
-    ++paramsStamp_;
-  }
+  writeFloat(find(name, AnimatorParameterType::Float), value);
 }
 float Animator::getFloat(std::string_view name) const {
   const Parameter* p = find(name, AnimatorParameterType::Float);
@@ -123,10 +146,7 @@ int Animator::getInteger(std::string_view name) const {
   return p ? p->intValue : 0;
 }
 void Animator::setTrigger(std::string_view name) {
-  if (Parameter* p = find(name, AnimatorParameterType::Trigger); p && !p->boolValue) {
-    p->boolValue = true;
-    ++paramsStamp_;
-  }
+  writeTrigger(find(name, AnimatorParameterType::Trigger));
 }
 void Animator::resetTrigger(std::string_view name) {
   if (Parameter* p = find(name, AnimatorParameterType::Trigger); p && p->boolValue) {

@@ -60,6 +60,21 @@ class Animator : public Behaviour {
   bool getTrigger(std::string_view name) const;
   const std::pmr::vector<Parameter>& parameters() const { return params_; }
 
+  // A parameter looked up once by name, for animators set many times a step (every soldier sets
+  // five): found again only when it was found on another animator or controller. The name must
+  // outlive it (a literal).
+  struct ParamRef {
+    ParamRef(std::string_view n, AnimatorParameterType t) : name(n), type(t) {}
+    std::string_view name;
+    AnimatorParameterType type;
+    const Animator* animator = nullptr;
+    const AnimatorController* controller = nullptr;
+    int index = -1;
+  };
+  void setBool(ParamRef& p, bool value) { writeBool(resolve(p), value); }
+  void setFloat(ParamRef& p, float value) { writeFloat(resolve(p), value); }
+  void setTrigger(ParamRef& p) { writeTrigger(resolve(p)); }
+
   // Enters the state at once, from its start (also when it is the current state). False and a
   // log line when the controller has no such state.
   bool play(std::string_view stateName);
@@ -79,6 +94,10 @@ class Animator : public Behaviour {
  private:
   friend class AnimatorSystem;
   Parameter* find(std::string_view name, AnimatorParameterType type) const;
+  Parameter* resolve(ParamRef& p);
+  void writeBool(Parameter* p, bool value);
+  void writeFloat(Parameter* p, float value);
+  void writeTrigger(Parameter* p);
   void warnOnce(std::string_view name, const char* what) const;
   void resetRuntime();
   void enter(int state);

@@ -101,6 +101,38 @@ TEST_F(AnimatorTest, UnknownOrMistypedParametersAreLoggedOnceAndChangeNothing) {
   frames(2);  // no controller: nothing to tick, nothing breaks
 }
 
+// A parameter found once is set without a search, and found again on another animator or after a
+// change of controller; a missing one is told once and sets nothing.
+TEST_F(AnimatorTest, ParametersFoundOnceFollowTheirAnimatorAndController) {
+  using Kind = AnimatorParameterType;
+  Animator& a = make(robotController());
+  Animator& b = make(robotController(), "other");
+  Animator::ParamRef speed{"speed", Kind::Float}, aiming{"aiming", Kind::Bool};
+  Animator::ParamRef hit{"hit", Kind::Trigger}, missing{"missing", Kind::Bool};
+  a.setFloat(speed, 3);
+  a.setBool(aiming, true);
+  a.setTrigger(hit);
+  EXPECT_FLOAT_EQ(a.getFloat("speed"), 3);
+  EXPECT_TRUE(a.getBool("aiming"));
+  EXPECT_TRUE(a.getTrigger("hit"));
+  b.setFloat(speed, 4);  // the same ref on another animator
+  EXPECT_FLOAT_EQ(b.getFloat("speed"), 4);
+  EXPECT_FLOAT_EQ(a.getFloat("speed"), 3);
+
+  auto swapped = AnimatorController::create("Swapped");
+  swapped->addBool("other").addFloat("speed").addState("Idle", 1, true);
+  a.setController(swapped);
+  a.setFloat(speed, 5);  // now the second parameter
+  EXPECT_FLOAT_EQ(a.getFloat("speed"), 5);
+  EXPECT_FALSE(a.getBool("other"));
+
+  LogCapture log;
+  a.setBool(missing, true);
+  a.setBool(missing, true);
+  EXPECT_EQ(log.count("no bool parameter 'missing'"), 1);
+  EXPECT_FALSE(a.getBool("other"));
+}
+
 TEST_F(AnimatorTest, ParameterListGivesNamesAndKindsForAGenericReset) {
   Animator& a = make(robotController());
   a.setFloat("speed", 4);
