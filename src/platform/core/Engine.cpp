@@ -17,6 +17,10 @@ Engine* g_current = nullptr;
 Engine::Engine() : input_(std::make_unique<Input>()) {
   assert(!g_current && "one engine at a time");
   g_current = this;
+  // A level keeps some three thousand objects, a few hundred at the root; a pool that makes one
+  // more copy in a long fight should not move the lot.
+  objects_.reserve(8192);
+  roots_.reserve(1024);
   // Room for a busy frame's worth, so a fight's deaths do not each go to the heap.
   destroyQueue_.reserve(64);
   componentDestroyQueue_.reserve(64);

@@ -45,8 +45,10 @@ struct ObjectTable {
   std::vector<uint32_t> gens{0};
   std::vector<uint32_t> freeSlots;
   ObjectTable() {
-    gens.reserve(8192);  // a level keeps some three thousand objects, more in a big fight
-    freeSlots.reserve(8192);
+    // Objects and components both take slots: a level keeps some three thousand objects and
+    // several times as many components.
+    gens.reserve(32768);
+    freeSlots.reserve(32768);
   }
 };
 // Asked on every Ref read, so the accessor is inline (one guarded static, no call).
