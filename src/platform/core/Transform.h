@@ -65,6 +65,19 @@ class Transform final : public Component {
   Vec3 transformDirection(Vec3 d) const { return rotation() * d; }
   Mat4 localToWorld() const;
 
+  // The world position, rotation and scale at once, as last worked out: good while the world
+  // version is the one it was read at, and worked out from the parent's, so a deep object costs
+  // one step, not a walk to the root. `uniform`: every scale from here to the root is the same on
+  // all axes, so the pose is exactly position, rotation and scale; otherwise points go through
+  // the whole chain (transformPoint).
+  struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    bool uniform = true;
+  };
+  const WorldPose& pose() const;
+
   Transform* parent() const { return parent_; }
   // Keeps the world pose by default, as re-parenting in a scene does.
   void setParent(Transform* parent, bool worldPositionStays = true);
@@ -110,17 +123,6 @@ class Transform final : public Component {
   uint32_t version_ = 0;
   mutable uint32_t worldVersion_ = 0;
   mutable bool worldSeen_ = false;
-  // The world pose as last worked out, good while the world version is the one it was read
-  // at. Worked out from the parent's, so a deep object costs one step, not a walk to the root.
-  // `uniform`: every scale from here to the root is the same on all axes, so the pose is exactly
-  // position, rotation and scale; otherwise points go through the whole chain.
-  struct WorldPose {
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-    bool uniform = true;
-  };
-  const WorldPose& pose() const;
   Vec3 transformPointByChain(Vec3 local) const;
   mutable bool worldKnown_ = false;
   mutable uint32_t worldPoseVersion_ = 0;

@@ -138,9 +138,12 @@ inline void worldPose(const Transform& t, Vec3 local, Vec3& pos, Quat& rot, Vec3
     return;
   }
   // Deeper ones take the pose their transform keeps.
-  pos = local == Vec3{} ? t.position() : t.transformPoint(local);
-  rot = t.rotation().normalized();
-  scl = t.lossyScale();
+  const Transform::WorldPose& w = t.pose();
+  pos = local == Vec3{}  ? w.position
+        : w.uniform      ? w.position + w.rotation * (local * w.scale.x)
+                         : t.transformPoint(local);
+  rot = w.rotation.normalized();
+  scl = w.scale;
 }
 
 // Turned about the vertical axis only (a walker's heading): the basis keeps its up row and column.
