@@ -13,6 +13,7 @@
 #include "kits/VehicleController.h"
 #include "kits/VehicleSkidMarks.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/nav/NavMeshObstacle.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastVehicle.h"
@@ -87,6 +88,8 @@ VehicleController& chassis(GameObject& v, Vec3 size, float mass) {
   v.addComponent<engine::Rigidbody>().setMass(mass);
   auto& rv = v.addComponent<engine::RaycastVehicle>();
   rv.groundMask = kGround;
+  // Soldiers and chasers keep out from under it: standing there they hold it off its wheels.
+  v.addComponent<engine::NavMeshObstacle>().radius = std::max(size.x, size.z) / 2;
   return v.addComponent<VehicleController>();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RecycledHeap.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/NavWorldImpl.h"
 
 namespace engine {
@@ -520,7 +521,8 @@ void NavWorld::fixedStep(float dt) {
       dtVset(ag->vel, 0, 0, 0);
       dtVset(ag->nvel, 0, 0, 0);
     }
-    const Vec3 pos = vec(ag->npos) + vec(ag->vel) * w.crowdTime;
+    Vec3 pos = vec(ag->npos) + vec(ag->vel) * w.crowdTime;
+    if (!w.obstacles.empty()) w.keepOut(*ag, pos);
     a.velocity_ = vec(ag->vel);
     // One standing still is not moved: a move would make its colliders and everything that
     // keeps its world pose work it out again.
@@ -557,6 +559,43 @@ void NavWorld::fixedStep(float dt) {
       }
     }
   }
+}
+
+bool NavWorld::Impl::keepOut(dtCrowdAgent& ag, Vec3& pos) {
+  bool moved = false;
+  for (NavMeshObstacle* o : obstacles) {
+    const Vec3 c = o->worldCenter();
+    const float room = std::max(o->radius, 0.f) + ag.params.radius;
+    Vec3 d{pos.x - c.x, 0, pos.z - c.z};
+    const float len = d.length();
+    if (!(len < room) || !c.isFinite()) continue;
+    // Right under the centre: out the way it came from, or any way.
+    Vec3 out = len > 1e-4f ? d / len : Vec3{-ag.vel[0], 0, -ag.vel[2]};
+    if (out.sqrLength() < 1e-8f) out = {1, 0, 0};
+    out = out.normalized();
+    const Vec3 edge{c.x + out.x * room, pos.y, c.z + out.z * room};
+    ag.corridor.movePosition(fp(edge), query, crowd->getFilter(0));
+    dtVcopy(ag.npos, ag.corridor.getPos());
+    pos = vec(ag.npos);
+    for (float* v : {ag.vel, ag.nvel, ag.dvel}) {
+      const float in = v[0] * out.x + v[2] * out.z;
+      if (in < 0) {
+        v[0] -= in * out.x;
+        v[2] -= in * out.z;
+      }
+    }
+    moved = true;
+  }
+  return moved;
+}
+
+void NavWorld::addObstacle(NavMeshObstacle& o) {
+  auto& list = impl_->obstacles;
+  if (std::find(list.begin(), list.end(), &o) == list.end()) list.push_back(&o);
+}
+
+void NavWorld::removeObstacle(NavMeshObstacle& o) {
+  std::erase(impl_->obstacles, &o);
 }
 
 void NavWorld::componentDestroyed(Component& c) {

@@ -24,6 +24,7 @@
 namespace engine {
 
 class NavMeshAgent;
+class NavMeshObstacle;
 
 struct NavBakeSettings {
   float cellSize = 0.25f;    // metres across a cell of the voxel grid
@@ -103,6 +104,9 @@ class NavWorld final : public EngineSystem {
 
  private:
   friend class NavMeshAgent;
+  friend class NavMeshObstacle;
+  void addObstacle(NavMeshObstacle& o);
+  void removeObstacle(NavMeshObstacle& o);
   void addAgent(NavMeshAgent& a);
   void removeAgent(NavMeshAgent& a);
   bool agentDestination(NavMeshAgent& a, Vec3 target);

@@ -57,6 +57,34 @@ TEST_F(NavMeshAgentTest, WalksRoundTheBuildingNeverThroughIt) {
   EXPECT_GT(a.transform().forward().x, 0.5f);
 }
 
+// An agent sent to the middle of an obstacle (a car the player sits in) stops at its edge, one
+// caught inside is put back out, and a switched-off obstacle is walked through.
+TEST_F(NavMeshAgentTest, AgentsKeepOutFromUnderObstacles) {
+  GameObject& car = eng.createObject("Car");
+  car.transform().setPosition({12, 0, 12});
+  auto& obstacle = car.addComponent<NavMeshObstacle>();
+  obstacle.radius = 2;
+  NavMeshAgent& a = agent("Chaser", {20, 0, 12});
+  a.radius = 0.4f;
+  ASSERT_TRUE(a.setDestination({12, 0, 12}));
+  float nearest = 1e9f;
+  for (int i = 0; i < 300; ++i) {
+    step();
+    nearest = std::min(nearest, flat(a.transform().position(), {12, 0, 12}));
+  }
+  EXPECT_GT(nearest, 2.3f);  // the circle and its own radius, give or take a step's glide
+  EXPECT_LT(nearest, 2.6f) << "it came right up to it";
+
+  NavMeshAgent& under = agent("Under", {12.5f, 0, 12});
+  under.radius = 0.4f;
+  step(2);
+  EXPECT_GT(flat(under.transform().position(), {12, 0, 12}), 2.3f);
+
+  obstacle.setEnabled(false);
+  step(static_cast<int>(3 / Time::kFixedDeltaTime));
+  EXPECT_LT(flat(a.transform().position(), {12, 0, 12}), 0.3f);
+}
+
 TEST_F(NavMeshAgentTest, AgentsCrossingPathsKeepApart) {
   NavMeshAgent& a = agent("A", {-8, 0, 18});
   NavMeshAgent& b = agent("B", {8, 0, 18});
