@@ -4,8 +4,8 @@
 #include <typeinfo>
 
 #include "platform/core/Engine.h"
-#include "platform/core/RecycledHeap.h"
 #include "platform/core/Log.h"
+#include "platform/core/RecycledHeap.h"
 
 using engine::GameObject;
 using engine::Quat;

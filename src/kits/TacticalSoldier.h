@@ -95,8 +95,9 @@ class TacticalSoldier : public Behaviour {
 
   using Param = Animator::ParamRef;
   using Kind = AnimatorParameterType;
-  Param speedParam_{"Speed", Kind::Float}, aimParam_{"Aim", Kind::Bool}, deadParam_{"Dead", Kind::Bool};
-  Param fireParam_{"Fire", Kind::Trigger}, hitParam_{"Hit", Kind::Trigger};
+  Param speedParam_{"Speed", Kind::Float}, aimParam_{"Aim", Kind::Bool};
+  Param deadParam_{"Dead", Kind::Bool}, fireParam_{"Fire", Kind::Trigger};
+  Param hitParam_{"Hit", Kind::Trigger};
 
   State state_ = State::Patrol;
   float timeInState_ = 0;

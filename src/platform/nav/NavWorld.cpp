@@ -561,8 +561,7 @@ void NavWorld::fixedStep(float dt) {
   }
 }
 
-bool NavWorld::Impl::keepOut(dtCrowdAgent& ag, Vec3& pos) {
-  bool moved = false;
+void NavWorld::Impl::keepOut(dtCrowdAgent& ag, Vec3& pos) {
   for (NavMeshObstacle* o : obstacles) {
     const Vec3 c = o->worldCenter();
     const float room = std::max(o->radius, 0.f) + ag.params.radius;
@@ -584,9 +583,7 @@ bool NavWorld::Impl::keepOut(dtCrowdAgent& ag, Vec3& pos) {
         v[2] -= in * out.z;
       }
     }
-    moved = true;
   }
-  return moved;
 }
 
 void NavWorld::addObstacle(NavMeshObstacle& o) {

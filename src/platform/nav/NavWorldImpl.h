@@ -73,8 +73,8 @@ struct NavWorld::Impl {
   std::vector<int> freeAgents;
   std::vector<NavMeshObstacle*> obstacles;
   // An agent at `pos` inside an obstacle's circle goes back out to its edge along the mesh, and
-  // loses the part of its velocity that points in; false when it was inside none.
-  bool keepOut(dtCrowdAgent& ag, Vec3& pos);
+  // loses the part of its velocity that points in.
+  void keepOut(dtCrowdAgent& ag, Vec3& pos);
   int nextPlan = 0;  // round-robin start for path requests
   long long requests = 0;
   float crowdTime = 0;  // fixed time the crowd has not stepped yet

@@ -75,13 +75,8 @@ void FlatBoxes::write(size_t i, const btVector3& lo, const btVector3& hi) {
 void FlatBoxes::add(btDbvtProxy* p) {
   const size_t i = proxies.size();
   proxies.push_back(p);
-  if (i % 4 == 0) {
-    // Lanes not yet taken hold a point no ray reaches.
-    Block& b = blocks.emplace_back();
-    for (int a = 0; a < 3; ++a)
-      for (int l = 0; l < 4; ++l) b.lo[a][l] = b.hi[a][l] = 1e30f;
-    for (uint32_t& l : b.layers) l = 0;
-  }
+  // Lanes not yet taken have no layer bits, so no ray looks at them.
+  if (i % 4 == 0) blocks.emplace_back();
   layersStale = true;
   setSlot(p, static_cast<int>(i));
   write(i, p->leaf->volume.Mins(), p->leaf->volume.Maxs());
@@ -97,8 +92,6 @@ void FlatBoxes::remove(btBroadphaseProxy* p) {
     setSlot(moved, i);
     write(i, moved->leaf->volume.Mins(), moved->leaf->volume.Maxs());
   }
-  const btVector3 far(1e30f, 1e30f, 1e30f);
-  write(last, far, far);
   blocks[last / 4].layers[last % 4] = 0;
   layersStale = true;
   proxies.pop_back();

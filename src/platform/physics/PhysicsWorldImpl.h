@@ -329,7 +329,7 @@ using namespace physics_detail;
 struct FlatBoxes {
   struct Block {
     float lo[3][4], hi[3][4];
-    uint32_t layers[4];  // the layer bits of the colliders behind each box
+    uint32_t layers[4];  // the layer bits of the colliders behind each box; 0 in free lanes
   };
   std::vector<Block> blocks;
   std::vector<btDbvtProxy*> proxies;

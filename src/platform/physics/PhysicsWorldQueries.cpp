@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // Ray casts, sphere casts and sphere overlaps over the broadphase trees.
 #include "platform/physics/PhysicsWorldImpl.h"
 
