@@ -28,7 +28,8 @@ class Physics {
     return layer >= 0 && layer < 32 ? LayerMask{1} << layer : LayerMask{0};
   }
 
-  // Nearest hit along the direction. A zero or non-finite direction finds nothing.
+  // Nearest hit along the direction. A zero or non-finite direction finds nothing. Of hits at one
+  // distance the same collider wins, whatever order colliders were made or moved in.
   static bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                       LayerMask layerMask = kDefaultRaycastLayers);
   static bool raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,

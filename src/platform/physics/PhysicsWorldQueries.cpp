@@ -1,6 +1,8 @@
 // Ray casts, sphere casts and sphere overlaps over the broadphase trees.
 #include "platform/physics/PhysicsWorldImpl.h"
 
+#include <cfloat>
+
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 
 #if defined(__SSE2__)
@@ -140,12 +142,15 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
     const QueryShape& q = p.q;
     // Start near the shape: keeps far rays precise and skips shapes beyond the best hit.
     const float t0 = std::max(0.f, dot(q.pos - o, d) - q.bound - radius - 1.f);
-    if (t0 >= best) return;
+    // Equal distances go to the lower collider, whatever order the boxes come in: a lower one
+    // looks a hair beyond the best hit, so a hit just at it is found and compared.
+    const bool mayTie = hit >= 0 && id < hit;
+    if (t0 > best || (t0 == best && !mayTie)) return;
+    const float room = mayTie ? tieReach() - t0 : best - t0;
     geom::Hit h;
     Vec3 pt;
     int tr;
-    if (!castShape(q, o + d * t0, d, radius, best - t0, h, pt, tr)) return;
-    // Equal distances go to the lower proxy, whatever order the trees give.
+    if (!castShape(q, o + d * t0, d, radius, room, h, pt, tr)) return;
     if (hit >= 0 && (t0 + h.t > best || (t0 + h.t == best && id > hit))) return;
     best = t0 + h.t;
     hit = id;
@@ -157,6 +162,8 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
     w->forEachQueried(proxy, [this](int id) { test(id); });
     return true;
   }
+  // A box entered just past the best hit may still hold a tie: its face is where the hit is.
+  float tieReach() const { return best * (1 + 4 * FLT_EPSILON) + FLT_MIN; }
 };
 
 namespace {
@@ -293,7 +300,7 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
 #endif
   std::sort(rayEntries.begin(), rayEntries.end());
   for (const auto& [t, i] : rayEntries) {
-    if (t > cb.best) break;
+    if (t > cb.tieReach()) break;
     cb.process(boxes.proxies[i]);
   }
 }
@@ -313,7 +320,7 @@ void PhysicsWorld::Impl::traverse(CastCallback& cb) {
   while (!rayStack.empty()) {
     const auto [n, t] = rayStack.back();
     rayStack.pop_back();
-    if (t > cb.best) continue;
+    if (t > cb.tieReach()) continue;
     if (n->isleaf()) {
       cb.process(static_cast<const btBroadphaseProxy*>(n->data));
       continue;

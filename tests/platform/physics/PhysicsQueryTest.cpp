@@ -306,6 +306,25 @@ TEST_F(PhysicsRaycastTest, RaysFollowCollidersInFewOrMany) {
     EXPECT_TRUE(Physics::sphereCast({0.9f, 0, 0}, 0.5f, {0, 0, 1}, hit, 6));
     EXPECT_EQ(hit.gameObject(), &nearer);
 
+    // Two colliders in one place: the one made first wins every tie, whichever the lists give
+    // first. The filler's going moves the last box made into an earlier place in them.
+    {
+      GameObject& filler = box("filler", {30, -10, 0}).gameObject();
+      BoxCollider& first = box("made first", {30, 0, 5}, {1.3f, 1.1f, 0.7f});
+      BoxCollider& second = box("made second", {30, 0, 5}, {1.3f, 1.1f, 0.7f});
+      for (BoxCollider* b : {&first, &second}) {
+        b->transform().setRotation(Quat::euler(3, 31, 7));
+        made.push_back(&b->gameObject());
+      }
+      eng.destroy(filler);
+      step();
+      for (int k = 0; k < 40; ++k) {
+        const Vec3 from{29.7f + 0.015f * static_cast<float>(k), 0.1f, 0.3f};
+        ASSERT_TRUE(Physics::raycast(from, {0.05f, -0.02f, 1}, hit)) << k;
+        EXPECT_EQ(hit.collider.get(), &first) << k;
+      }
+    }
+
     eng.destroy(nearer);
     step();
     ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
