@@ -31,16 +31,13 @@ constexpr float kAlwaysNear = 5;     // metres: this near counts as seen, whiche
 
 // A limb already at its angles is left alone: setting them again costs the rotation's sines
 // and dirties the limb's children.
-void LimbSwing::turn(int limb, const engine::Ref<engine::Transform>& t, float x, float y, float z) {
-  engine::Transform* tr = t.get();
-  if (!tr) return;
-  const engine::Vec3 want{x, y, z};
+void LimbSwing::turn(int limb, engine::Transform& t, float x, float y, float z) {
   const unsigned bit = 1u << limb;
   if ((appliedMask_ & bit) && applied_[limb].x == x && applied_[limb].y == y && applied_[limb].z == z)
     return;
   appliedMask_ |= bit;
-  applied_[limb] = want;
-  tr->setLocalEulerAngles(want);
+  applied_[limb] = {x, y, z};
+  t.setLocalEulerAngles(applied_[limb]);
 }
 
 // The main camera is looked up once a frame for all the swingers.
@@ -143,22 +140,32 @@ void LimbSwing::update() {
   approach(jaw_, bite || snapLeft_ > 0 ? 1.f : 0.f, std::min(1.f, 2 * blendRate * dt));
   if (stride > 0) phase_ = std::fmod(phase_ + dt * v / stride * 360.f, 360.f);
 
-  const float s = std::sin(phase_ * engine::kDeg2Rad);
-  const float legs = legSwing * walk_ * s;
-  // Jump: the leading leg tucks up, the other trails; flight: both trail, toes down.
-  turn(0, leftLeg, legs - 35 * jump_ + 18 * fly_);
-  turn(1, rightLeg, -legs - 10 * jump_ + 24 * fly_);
-  // Arms swing against the legs, lift for a jump, spread in flight, and the aim pose brings
-  // both forward whatever else they were doing.
-  const float free = 1 - aim_;
-  const float arms = armSwing * walk_ * s;
-  turn(2, leftArm, free * (-arms - 40 * jump_) - 90 * aim_, 0, free * -70 * fly_);
-  turn(3, rightArm, free * (arms - 40 * jump_) - 90 * aim_, 0, free * 70 * fly_);
-  for (size_t i = 0; i < tail.size(); ++i) {
-    const float lag = std::sin((phase_ - 50.f * static_cast<float>(i + 1)) * engine::kDeg2Rad);
-    turn(4 + static_cast<int>(i), tail[i], 4 * jump_, tailSwing * walk_ * lag);
+  // Most swingers have no tail or jaw, and a limb that is not there costs nothing: not even
+  // the sine of its sway.
+  engine::Transform* const lLeg = leftLeg.get();
+  engine::Transform* const rLeg = rightLeg.get();
+  engine::Transform* const lArm = leftArm.get();
+  engine::Transform* const rArm = rightArm.get();
+  if (lLeg || rLeg || lArm || rArm) {
+    const float s = std::sin(phase_ * engine::kDeg2Rad);
+    const float legs = legSwing * walk_ * s;
+    // Jump: the leading leg tucks up, the other trails; flight: both trail, toes down.
+    if (lLeg) turn(0, *lLeg, legs - 35 * jump_ + 18 * fly_);
+    if (rLeg) turn(1, *rLeg, -legs - 10 * jump_ + 24 * fly_);
+    // Arms swing against the legs, lift for a jump, spread in flight, and the aim pose brings
+    // both forward whatever else they were doing.
+    const float free = 1 - aim_;
+    const float arms = armSwing * walk_ * s;
+    if (lArm) turn(2, *lArm, free * (-arms - 40 * jump_) - 90 * aim_, 0, free * -70 * fly_);
+    if (rArm) turn(3, *rArm, free * (arms - 40 * jump_) - 90 * aim_, 0, free * 70 * fly_);
   }
-  turn(7, jaw, jawOpen * jaw_);
+  for (size_t i = 0; i < tail.size(); ++i) {
+    engine::Transform* const t = tail[i].get();
+    if (!t) continue;
+    const float lag = std::sin((phase_ - 50.f * static_cast<float>(i + 1)) * engine::kDeg2Rad);
+    turn(4 + static_cast<int>(i), *t, 4 * jump_, tailSwing * walk_ * lag);
+  }
+  if (engine::Transform* const j = jaw.get()) turn(7, *j, jawOpen * jaw_);
 }
 
 }  // namespace content

@@ -67,7 +67,7 @@ class LimbSwing : public engine::Behaviour {
   const void* sourceController_ = nullptr;
   size_t sourceParameters_ = 0;
   std::array<int, 5> sourceAt_{};  // speed, jump, fall, fly, aim; -1 when missing
-  void turn(int limb, const engine::Ref<engine::Transform>& t, float x, float y = 0, float z = 0);
+  void turn(int limb, engine::Transform& t, float x, float y = 0, float z = 0);
   int cadence() const;  // frames between moves, from where the camera is
   std::array<engine::Vec3, 8> applied_{};  // the angles last set, by limb
   unsigned appliedMask_ = 0;                // limbs whose angles were ever set

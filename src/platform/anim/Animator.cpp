@@ -272,18 +272,20 @@ void Animator::takeTransition() {
 }
 
 void Animator::advance(float dt) {
-  // A hook may swap the controller, play another state, hide or destroy the object: hold the
-  // asset, and stop firing as soon as this playhead is no longer the one that moved.
-  const std::shared_ptr<AnimatorController> hold = controller_;
   const int idx = state_;
-  const unsigned epoch = epoch_;
-  const AnimatorState& st = hold->states[idx];
+  const AnimatorState& st = controller_->states[idx];
   const double prev = time_;
   time_ += static_cast<double>(dt) * std::max(0.f, st.speed);
   const double cur = time_;
   const bool first = fresh_;
   fresh_ = false;
   if (st.events.empty() || (cur == prev && !first)) return;
+
+  // A hook may swap the controller, play another state, hide or destroy the object: hold the
+  // asset, and stop firing as soon as this playhead is no longer the one that moved. Only a
+  // state with events pays for the hold.
+  const std::shared_ptr<AnimatorController> hold = controller_;
+  const unsigned epoch = epoch_;
 
   Ref<Animator> self(this);
   auto live = [&] {

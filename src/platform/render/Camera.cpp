@@ -81,9 +81,17 @@ Mat4 Camera::projectionMatrix(float aspect) const {
 Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 size) const {
   const Mat4 view = viewMatrix();
   const Vec3 v = view.transformPoint(world);
-  const Mat4 proj = projectionMatrix(size.y > 0 ? size.x / size.y : 0);
+  const float aspect = size.y > 0 ? size.x / size.y : 0;
+  if (!screen_.known || screen_.fieldOfView != fieldOfView || screen_.aspect != aspect) {
+    const Mat4 proj = projectionMatrix(aspect);
+    screen_.fieldOfView = fieldOfView;
+    screen_.aspect = aspect;
+    screen_.x = proj.m[0];
+    screen_.y = proj.m[5];
+    screen_.known = true;
+  }
   // The projection keeps w = z; divide by it when in front.
-  const float cx = proj.m[0] * v.x, cy = proj.m[5] * v.y;
+  const float cx = screen_.x * v.x, cy = screen_.y * v.y;
   const float w = std::fabs(v.z) > 1e-6f ? v.z : 1e-6f;
   return {(cx / w * 0.5f + 0.5f) * size.x, (0.5f - cy / w * 0.5f) * size.y, v.z};
 }

@@ -80,6 +80,19 @@ class Camera : public Behaviour {
     }
   };
   mutable ViewCache view_;
+  // The two projection terms a screen point needs, for the field of view and aspect they were
+  // worked out for (the tangent is the cost). A copy starts without.
+  struct ScreenCache {
+    float fieldOfView = 0, aspect = 0, x = 0, y = 0;
+    bool known = false;
+    ScreenCache() = default;
+    ScreenCache(const ScreenCache&) {}
+    ScreenCache& operator=(const ScreenCache&) {
+      known = false;
+      return *this;
+    }
+  };
+  mutable ScreenCache screen_;
 };
 
 }  // namespace engine

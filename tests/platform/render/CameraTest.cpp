@@ -125,6 +125,27 @@ TEST(CameraProjectionTest, ScreenPointsFollowTheAxes) {
   EXPECT_NEAR(turned.z, 10, 1e-3f);
 }
 
+// Asked one after another of the same camera, so each answer must follow the field of view and
+// screen shape it is asked with, not those of the ask before.
+TEST(CameraProjectionTest, ScreenEdgesFollowTheFieldOfViewAndScreenOfEachAsk) {
+  Engine eng;
+  Camera& cam = eng.createObject("Cam").addComponent<Camera>();
+  struct Case {
+    float fieldOfView;
+    Vec2 screen;
+  };
+  const Case cases[] = {{60, {1280, 720}}, {90, {1280, 720}}, {90, {720, 720}},
+                        {30, {400, 800}},  {30, {400, 800}},  {60, {1280, 720}}};
+  for (const Case& c : cases) {
+    cam.fieldOfView = c.fieldOfView;
+    const float up = 10 * std::tan(c.fieldOfView * 0.5f * kDeg2Rad);
+    const float side = up * c.screen.x / c.screen.y;
+    const Vec3 topRight = cam.worldToScreenPoint({side, up, 10}, c.screen);
+    EXPECT_NEAR(topRight.x, c.screen.x, 0.05f) << c.fieldOfView << " " << c.screen.x;
+    EXPECT_NEAR(topRight.y, 0, 0.05f) << c.fieldOfView << " " << c.screen.x;
+  }
+}
+
 TEST(CameraProjectionTest, BadSettingsStillGiveAUsableProjection) {
   Engine eng;
   Camera& cam = eng.createObject("Cam").addComponent<Camera>();
