@@ -169,8 +169,10 @@ bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
     }
     return false;
   }
-  r.agent->transform().setPosition(snapped);
-  r.written = r.agent->transform().position();
+  Transform& t = r.agent->transform();
+  t.setPosition(snapped);
+  r.written = t.position();
+  r.placed = t.worldVersion();
   r.hasPlan = false;
   r.arrived = false;
   r.wantsPlan = false;
@@ -465,8 +467,8 @@ void NavWorld::fixedStep(float dt) {
     if (!r.agent) continue;
     if (r.crowd < 0 && !w.joinCrowd(r)) continue;
     // Moved by someone else: it goes there, keeping its destination.
-    const Vec3 at = r.agent->transform().position();
-    if (distance(at, r.written) > 1e-3f) {
+    const Transform& t = r.agent->transform();
+    if (t.worldVersion() != r.placed && distance(t.position(), r.written) > 1e-3f) {
       crowd.removeAgent(r.crowd);
       r.crowd = -1;
       if (!w.joinCrowd(r)) continue;
@@ -526,16 +528,23 @@ void NavWorld::fixedStep(float dt) {
     a.velocity_ = vec(ag->vel);
     // One standing still is not moved: a move would make its colliders and everything that
     // keeps its world pose work it out again.
-    if (!(pos == a.transform().position())) a.transform().setPosition(pos);
-    r.written = a.transform().position();
+    Transform& t = a.transform();
+    const Vec3 at = t.worldVersion() == r.placed ? r.written : t.position();
+    if (pos == at) {
+      r.written = at;
+    } else {
+      t.setPosition(pos);
+      r.written = t.position();
+    }
     const Vec3 v = a.velocity_;
     if (a.updateRotation && v.x * v.x + v.z * v.z > 0.01f) {
       const float want = std::atan2(v.x, v.z) * kRad2Deg;
-      const float now = a.transform().eulerAngles().y;
+      const float now = t.eulerAngles().y;
       const float turn = deltaAngle(now, want);
       const float most = std::max(a.angularSpeed, 0.f) * dt;
-      a.transform().setRotation(Quat::euler(0, now + std::clamp(turn, -most, most), 0));
+      t.setRotation(Quat::euler(0, now + std::clamp(turn, -most, most), 0));
     }
+    r.placed = t.worldVersion();  // a turn leaves the position as it is
     // Arrival, once the end of the path is among the corners the crowd steers by.
     if (a.hasPath_ && !r.arrived && !r.wantsPlan && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
       bool endInSight = ag->ncorners == 0;

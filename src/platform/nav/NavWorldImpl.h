@@ -41,6 +41,9 @@ struct AgentRecord {
   bool hasPlan = false;  // a full request went out for a destination near `target`
   bool arrived = false;
   Vec3 written{};  // where this world last put the transform
+  // The transform's world version when `written` was read: while it holds, the transform stands
+  // there (a position read through a parent is not free).
+  uint32_t placed = 0;
   // Parameters as last given to the crowd.
   float speed = -1, accel = -1, radius = -1, height = -1;
   bool stopped = false;
