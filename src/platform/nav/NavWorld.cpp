@@ -161,6 +161,7 @@ bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
   // Off the mesh it walks straight until it stands on it.
   if (!snap(at, ref, snapped)) return false;
   r.written = snapped;
+  r.settled = false;
   updateAgentParams(r, true);
   if (r.crowd < 0) {
     if (!crowdFullWarned) {
@@ -169,8 +170,10 @@ bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
     }
     return false;
   }
-  r.agent->transform().setPosition(snapped);
-  r.written = r.agent->transform().position();
+  Transform& t = r.agent->transform();
+  t.setPosition(snapped);
+  r.written = t.position();
+  r.placed = t.worldVersion();
   r.hasPlan = false;
   r.arrived = false;
   r.wantsPlan = false;
@@ -465,8 +468,8 @@ void NavWorld::fixedStep(float dt) {
     if (!r.agent) continue;
     if (r.crowd < 0 && !w.joinCrowd(r)) continue;
     // Moved by someone else: it goes there, keeping its destination.
-    const Vec3 at = r.agent->transform().position();
-    if (distance(at, r.written) > 1e-3f) {
+    const Transform& t = r.agent->transform();
+    if (t.worldVersion() != r.placed && distance(t.position(), r.written) > 1e-3f) {
       crowd.removeAgent(r.crowd);
       r.crowd = -1;
       if (!w.joinCrowd(r)) continue;
@@ -508,7 +511,9 @@ void NavWorld::fixedStep(float dt) {
   w.crowdTime += dt;
   const bool stepped = ++w.crowdSkipped >= std::max(crowdStepEvery, 1);
   if (stepped) {
+    w.setAsideUntouched(w.crowdTime);
     crowd.update(w.crowdTime, nullptr);
+    w.bringBackSetAside();
     w.crowdTime = 0;
     w.crowdSkipped = 0;
   }
@@ -522,20 +527,27 @@ void NavWorld::fixedStep(float dt) {
       dtVset(ag->nvel, 0, 0, 0);
     }
     Vec3 pos = vec(ag->npos) + vec(ag->vel) * w.crowdTime;
-    if (!w.obstacles.empty()) w.keepOut(*ag, pos);
+    if (!w.obstacles.empty() && w.keepOut(*ag, pos)) r.settled = false;
     a.velocity_ = vec(ag->vel);
     // One standing still is not moved: a move would make its colliders and everything that
     // keeps its world pose work it out again.
-    if (!(pos == a.transform().position())) a.transform().setPosition(pos);
-    r.written = a.transform().position();
+    Transform& t = a.transform();
+    const Vec3 at = t.worldVersion() == r.placed ? r.written : t.position();
+    if (pos == at) {
+      r.written = at;
+    } else {
+      t.setPosition(pos);
+      r.written = t.position();
+    }
     const Vec3 v = a.velocity_;
     if (a.updateRotation && v.x * v.x + v.z * v.z > 0.01f) {
       const float want = std::atan2(v.x, v.z) * kRad2Deg;
-      const float now = a.transform().eulerAngles().y;
+      const float now = t.eulerAngles().y;
       const float turn = deltaAngle(now, want);
       const float most = std::max(a.angularSpeed, 0.f) * dt;
-      a.transform().setRotation(Quat::euler(0, now + std::clamp(turn, -most, most), 0));
+      t.setRotation(Quat::euler(0, now + std::clamp(turn, -most, most), 0));
     }
+    r.placed = t.worldVersion();  // a turn leaves the position as it is
     // Arrival, once the end of the path is among the corners the crowd steers by.
     if (a.hasPath_ && !r.arrived && !r.wantsPlan && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
       bool endInSight = ag->ncorners == 0;
@@ -561,7 +573,8 @@ void NavWorld::fixedStep(float dt) {
   }
 }
 
-void NavWorld::Impl::keepOut(dtCrowdAgent& ag, Vec3& pos) {
+bool NavWorld::Impl::keepOut(dtCrowdAgent& ag, Vec3& pos) {
+  bool moved = false;
   for (NavMeshObstacle* o : obstacles) {
     const Vec3 c = o->worldCenter();
     const float room = std::max(o->radius, 0.f) + ag.params.radius;
@@ -576,6 +589,7 @@ void NavWorld::Impl::keepOut(dtCrowdAgent& ag, Vec3& pos) {
     ag.corridor.movePosition(fp(edge), query, crowd->getFilter(0));
     dtVcopy(ag.npos, ag.corridor.getPos());
     pos = vec(ag.npos);
+    moved = true;
     for (float* v : {ag.vel, ag.nvel, ag.dvel}) {
       const float in = v[0] * out.x + v[2] * out.z;
       if (in < 0) {
@@ -583,6 +597,138 @@ void NavWorld::Impl::keepOut(dtCrowdAgent& ag, Vec3& pos) {
         v[2] -= in * out.z;
       }
     }
+  }
+  return moved;
+}
+
+// Detour steps every agent of the crowd, also one standing with nothing to do: it gathers the
+// agent's neighbours, pushes it out of others four times over and moves it along the mesh to
+// where it already stands. Soldiers at their firing spots are most of the crowd. One that nothing
+// can reach in this step, and that the last step left exactly where it stood, sits the step out
+// (its state set aside for the update): the others still see it, steer round it and push off it,
+// and it would have stayed put, so every agent comes out where it would have.
+//
+// What can reach what: in a step an agent glides at most its fastest speed (now, desired, new or
+// at most) times dt, and each collision pass pushes it at most 0.35 of an overlap (half of
+// Detour's 0.7), which is at most its radius plus the largest; it is pushed only when another
+// comes within their two radii. So any pair that could meet within their glides is pushed, then
+// anything a pushed one can reach, until nothing changes; a standing one left over is untouched.
+namespace {
+
+constexpr int kCollisionPasses = 4;
+constexpr float kPushPerPass = 0.35f;
+constexpr float kCoincidentPush = 0.01f;  // two on the same spot part at this times the speed
+
+bool isZero(const float* v) {
+  return v[0] == 0 && v[1] == 0 && v[2] == 0;
+}
+
+}  // namespace
+
+void NavWorld::Impl::setAsideUntouched(float dt) {
+  using nav_detail::Body;
+  bodies.clear();
+  float widest = 0, glideMost = 0;
+  bool jumping = false;  // along an off-mesh link: no reach to bound
+  int still = 0;
+  Vec3 lo{FLT_MAX, 0, FLT_MAX}, hi{-FLT_MAX, 0, -FLT_MAX};
+  for (AgentRecord& r : agents) {
+    if (r.crowd < 0) continue;
+    dtCrowdAgent& ag = *crowd->getEditableAgent(r.crowd);
+    jumping |= ag.state == DT_CROWDAGENT_STATE_OFFMESH;
+    Body b{&r, &ag, vec(ag.npos), ag.corridor.getFirstPoly(), ag.params.radius};
+    b.still = ag.state == DT_CROWDAGENT_STATE_WALKING &&
+              ag.targetState == DT_CROWDAGENT_TARGET_NONE &&
+              !(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && isZero(ag.vel) &&
+              isZero(ag.nvel) && isZero(ag.dvel);
+    // The avoidance may pick a velocity a little over the desired speed.
+    if (!b.still) {
+      const float now = std::max({dtVlenSqr(ag.vel), dtVlenSqr(ag.nvel), dtVlenSqr(ag.dvel)});
+      b.speed = std::max({std::sqrt(now), ag.params.maxSpeed, ag.desiredSpeed}) + 1e-3f;
+    }
+    b.glide = b.speed * dt;
+    widest = std::max(widest, b.radius);
+    glideMost = std::max(glideMost, b.glide);
+    still += b.still;
+    lo = {std::min(lo.x, b.pos.x), 0, std::min(lo.z, b.pos.z)};
+    hi = {std::max(hi.x, b.pos.x), 0, std::max(hi.z, b.pos.z)};
+    bodies.push_back(b);
+  }
+  if (still == 0) return;  // nobody to set aside, nobody settles
+  // Swept along the longer side of the crowd's spread.
+  const bool alongX = hi.x - lo.x >= hi.z - lo.z;
+  sweep.clear();
+  for (Body& b : bodies) {
+    b.push =
+        kCollisionPasses * std::max(kPushPerPass * (b.radius + widest), kCoincidentPush * b.speed);
+    b.pushed = jumping;
+    sweep.push_back({alongX ? b.pos.x : b.pos.z, static_cast<int>(sweep.size())});
+  }
+  if (jumping) return;
+  std::sort(
+      sweep.begin(), sweep.end(),
+      [](const nav_detail::SweepKey& a, const nav_detail::SweepKey& b) { return a.key < b.key; });
+  const int n = static_cast<int>(sweep.size());
+  for (int i = 0; i < n; ++i) bodies[sweep[i].body].slot = i;
+  std::vector<int>& pushed = pushedScratch;  // slots in the sweep
+  pushed.clear();
+  auto push = [&](int slot) {
+    Body& b = bodies[sweep[slot].body];
+    if (b.pushed) return;
+    b.pushed = true;
+    pushed.push_back(slot);
+    still -= b.still;
+  };
+  auto meet = [](const Body& a, const Body& b, float reach) {
+    const float dx = a.pos.x - b.pos.x, dz = a.pos.z - b.pos.z;
+    return dx * dx + dz * dz <= reach * reach;
+  };
+  // Pairs that can meet by gliding alone.
+  for (int i = 0; i < n; ++i) {
+    const Body& a = bodies[sweep[i].body];
+    const float reach = a.radius + a.glide;
+    const float span = reach + widest + glideMost;
+    for (int j = i + 1; j < n && sweep[j].key - sweep[i].key <= span; ++j) {
+      const Body& b = bodies[sweep[j].body];
+      if (meet(a, b, reach + b.radius + b.glide)) {
+        push(i);
+        push(j);
+      }
+    }
+  }
+  // Then whatever a pushed one can reach, while some standing one is left.
+  for (size_t k = 0; k < pushed.size() && still > 0; ++k) {
+    const int i = pushed[k];
+    const Body& a = bodies[sweep[i].body];
+    const float reach = a.radius + a.glide + a.push;
+    const float span = reach + widest + glideMost;
+    auto tryPush = [&](int j) {
+      const Body& b = bodies[sweep[j].body];
+      if (!b.pushed && meet(a, b, reach + b.radius + b.glide)) push(j);
+    };
+    for (int j = i - 1; j >= 0 && sweep[i].key - sweep[j].key <= span; --j) tryPush(j);
+    for (int j = i + 1; j < n && sweep[j].key - sweep[i].key <= span; ++j) tryPush(j);
+  }
+  for (Body& b : bodies)
+    if (b.still && !b.pushed && b.record->settled && b.record->settledMesh == version) {
+      b.agent->state = DT_CROWDAGENT_STATE_INVALID;  // Detour skips all but its neighbours' view
+      b.setAside = true;
+    }
+}
+
+void NavWorld::Impl::bringBackSetAside() {
+  for (nav_detail::Body& b : bodies) {
+    dtCrowdAgent& ag = *b.agent;
+    if (b.setAside) {
+      ag.state = DT_CROWDAGENT_STATE_WALKING;
+      continue;
+    }
+    // Stepped untouched and moved nowhere: the same step again moves it nowhere.
+    AgentRecord& r = *b.record;
+    r.settled = b.still && !b.pushed && ag.state == DT_CROWDAGENT_STATE_WALKING &&
+                ag.targetState == DT_CROWDAGENT_TARGET_NONE && vec(ag.npos) == b.pos &&
+                ag.corridor.getFirstPoly() == b.poly;
+    r.settledMesh = version;
   }
 }
 
@@ -678,6 +824,7 @@ void NavWorld::agentResetPath(NavMeshAgent& a) {
   r.wantsPlan = false;
   r.hasPlan = false;
   r.arrived = false;
+  r.settled = false;
   if (r.crowd >= 0) {
     w.crowd->resetMoveTarget(r.crowd);
     dtCrowdAgent* ag = w.crowd->getEditableAgent(r.crowd);

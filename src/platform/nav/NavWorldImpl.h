@@ -41,10 +41,38 @@ struct AgentRecord {
   bool hasPlan = false;  // a full request went out for a destination near `target`
   bool arrived = false;
   Vec3 written{};  // where this world last put the transform
+  // The transform's world version when `written` was read: while it holds, the transform stands
+  // there (a position read through a parent is not free).
+  uint32_t placed = 0;
   // Parameters as last given to the crowd.
   float speed = -1, accel = -1, radius = -1, height = -1;
   bool stopped = false;
   bool steering = false;  // going somewhere: it looks ahead for others in its way
+  // The crowd's last step, with nothing touching it, left it exactly where it stood, on the mesh
+  // of version `settledMesh`: stepped untouched again, it stays put (Impl::setAsideUntouched).
+  bool settled = false;
+  uint32_t settledMesh = 0;
+};
+
+// An agent as the crowd step's reach test sees it.
+struct Body {
+  AgentRecord* record;
+  dtCrowdAgent* agent;
+  Vec3 pos;        // before the step
+  dtPolyRef poly;  // where its corridor starts, before the step
+  float radius;
+  float speed = 0;      // the most it can go
+  float glide = 0;      // the most its velocity carries it in the step
+  float push = 0;       // the most the collision passes push it, if anything reaches it
+  int slot = 0;         // in the sweep
+  bool still = false;   // stands with no target, no velocity and no avoidance
+  bool pushed = false;  // something may reach it
+  bool setAside = false;
+};
+
+struct SweepKey {
+  float key;  // along the sweep's axis
+  int body;
 };
 
 }  // namespace nav_detail
@@ -74,12 +102,19 @@ struct NavWorld::Impl {
   std::vector<NavMeshObstacle*> obstacles;
   // An agent at `pos` inside an obstacle's circle goes back out to its edge along the mesh, and
   // loses the part of its velocity that points in.
-  void keepOut(dtCrowdAgent& ag, Vec3& pos);
+  // True when it moved the agent.
+  bool keepOut(dtCrowdAgent& ag, Vec3& pos);
   int nextPlan = 0;  // round-robin start for path requests
   long long requests = 0;
   float crowdTime = 0;  // fixed time the crowd has not stepped yet
   int crowdSkipped = 0;
   bool crowdFullWarned = false;
+  // Standing agents that nothing can reach sit the crowd's step out; see NavWorld.cpp.
+  std::vector<nav_detail::Body> bodies;
+  std::vector<nav_detail::SweepKey> sweep;
+  std::vector<int> pushedScratch;
+  void setAsideUntouched(float dt);
+  void bringBackSetAside();
 
   std::vector<Collider*> colliderScratch;
   std::vector<nav_detail::Solid> solids;

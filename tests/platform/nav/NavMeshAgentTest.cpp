@@ -100,6 +100,40 @@ TEST_F(NavMeshAgentTest, AgentsCrossingPathsKeepApart) {
   EXPECT_LT(flat(b.transform().position(), {-8, 0, 18}), 0.3f);
 }
 
+// A standing agent is pushed aside in the very crowd step that something reaches it, also when
+// that is another standing agent pushed into it; one that nothing comes near stays exactly put.
+TEST_F(NavMeshAgentTest, StandingAgentsArePushedOnlyWhenSomethingReachesThem) {
+  nav().crowdStepEvery = 1;
+  struct Case {
+    const char* name;
+    Vec3 newcomer;
+    bool pushed;
+  };
+  const Case cases[] = {
+      {"one arriving on the near one pushes it into the far one", {-4.3f, 0, 18}, true},
+      {"one arriving far off touches neither", {-4, 0, 8}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavMeshAgent& nearOne = agent("Near", {-4, 0, 18});
+    NavMeshAgent& farOne = agent("Far", {-2.8f, 0, 18});  // 0.2 m clear of the near one
+    step(6);                                              // both settle where they stand
+    const Vec3 near0 = nearOne.transform().position(), far0 = farOne.transform().position();
+    NavMeshAgent& newcomer = agent("Newcomer", c.newcomer);
+    step();
+    const Vec3 near1 = nearOne.transform().position(), far1 = farOne.transform().position();
+    if (c.pushed) {
+      EXPECT_GT(near1.x, near0.x + 0.1f);
+      EXPECT_GT(far1.x, far0.x + 0.01f);
+    } else {
+      EXPECT_EQ(near1, near0);
+      EXPECT_EQ(far1, far0);
+    }
+    for (NavMeshAgent* a : {&nearOne, &farOne, &newcomer}) eng.destroy(a->gameObject());
+    step();
+  }
+}
+
 TEST_F(NavMeshAgentTest, StopsAtItsStoppingDistance) {
   for (float stop : {0.f, 1.5f, 4.f}) {
     SCOPED_TRACE(stop);
