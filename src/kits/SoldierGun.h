@@ -7,6 +7,7 @@
 // fire.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "kits/SoldierBullet.h"
@@ -106,7 +107,15 @@ class SoldierGun : public Behaviour {
   Relay relay_;
   float cooldown_ = 0;
   bool sawTarget_ = false;
-  bool inView() const;  // in range and inside the view cone
+  // In range and inside the view cone; with where it looked from and at.
+  bool inView(Vec3& from, Vec3& at) const;
+  float cosHalfView() const;
+
+  mutable float cosHalfFor_ = std::numeric_limits<float>::quiet_NaN();
+  mutable float cosHalf_ = 1;
+  float blend(float dt);  // how far the tracked velocity moves to a new reading in dt
+  float blendDt_ = std::numeric_limits<float>::quiet_NaN();
+  float blend_ = 0;
   mutable long long lineStep_ = -1;
   mutable bool line_ = false;
   mutable long long answerStep_ = -1;
