@@ -76,8 +76,12 @@ void SoldierGun::awake() {
 
 namespace {
 // Bit for bit (a NaN is the same as itself): a cached value is good only for the same input.
-bool same(float a, float b) {
+template <class T>
+bool sameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool same(float a, float b) {
+  return sameBits(a, b);
 }
 }  // namespace
 
@@ -161,6 +165,24 @@ bool SoldierGun::seesTargetThisStep() const {
   return answer_;
 }
 
+float SoldierGun::Headings::of(Vec3 line) {
+  if (!lineKnown_ || !sameBits(line, line_)) {
+    lineKnown_ = true;
+    line_ = line;
+    lineHeading_ = headingOf(line);
+  }
+  return lineHeading_;
+}
+
+float SoldierGun::Headings::of(Quat rotation) {
+  if (!rotationKnown_ || !sameBits(rotation, rotation_)) {
+    rotationKnown_ = true;
+    rotation_ = rotation;
+    rotationHeading_ = rotation.eulerAngles().y;
+  }
+  return rotationHeading_;
+}
+
 float SoldierGun::spreadAt(float distance, float targetSpeed) const {
   const float s = spread + spreadPerMetre * std::max(0.f, distance - steadyRange) +
                   spreadPerSpeed * std::max(0.f, targetSpeed);
@@ -216,8 +238,8 @@ void SoldierGun::fixedUpdate() {
   if (!sawTarget_) cooldown_ = std::max(cooldown_, firstShotDelay);
   sawTarget_ = true;
   Vec3 d = aimPoint() - transform().position();
-  const float want = headingOf({d.x, 0, d.z});
-  const float now = transform().eulerAngles().y;
+  const float want = heading_.of({d.x, 0, d.z});
+  const float now = heading_.of(transform().rotation());
   const float off = wrap(want - now);
   const float step = std::clamp(off, -turnSpeed * dt, turnSpeed * dt);
   if (step != 0) transform().setEulerAngles({0, now + step, 0});

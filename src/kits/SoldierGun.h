@@ -116,6 +116,20 @@ class SoldierGun : public Behaviour {
   float blend(float dt);  // how far the tracked velocity moves to a new reading in dt
   float blendDt_ = std::numeric_limits<float>::quiet_NaN();
   float blend_ = 0;
+  // A soldier holding its aim on a target that stands still asks for the same two headings
+  // step after step: they are worked out again only for a new line or a new rotation.
+  class Headings {
+   public:
+    float of(Vec3 line);      // of a flat line, degrees
+    float of(Quat rotation);  // its Euler y
+   private:
+    bool lineKnown_ = false, rotationKnown_ = false;
+    Vec3 line_{};
+    float lineHeading_ = 0;
+    Quat rotation_{};
+    float rotationHeading_ = 0;
+  };
+  Headings heading_;
   mutable long long lineStep_ = -1;
   mutable bool line_ = false;
   mutable long long answerStep_ = -1;
