@@ -222,7 +222,8 @@ void SoldierGun::trackTarget(float dt) {
 void SoldierGun::fixedUpdate() {
   const float dt = engine().time().deltaTime;
   cooldown_ = std::max(0.f, cooldown_ - dt);
-  const bool dead = health && health->isDead();
+  const SoldierHealth* h = health.get();
+  const bool dead = h && h->isDead();
   if (!dead) trackTarget(dt);
   if (dead || holdFire) {
     sawTarget_ = false;
