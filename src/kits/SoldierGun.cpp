@@ -80,9 +80,6 @@ template <class T>
 bool sameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
-bool same(float a, float b) {
-  return sameBits(a, b);
-}
 }  // namespace
 
 Vec3 SoldierGun::eye() const {
@@ -95,7 +92,7 @@ Vec3 SoldierGun::aimPoint() const {
 
 float SoldierGun::cosHalfView() const {
   const float half = viewAngle / 2;
-  if (!same(half, cosHalfFor_)) {
+  if (!sameBits(half, cosHalfFor_)) {
     cosHalfFor_ = half;
     cosHalf_ = std::cos(half * kDeg2Rad);
   }
@@ -191,7 +188,7 @@ float SoldierGun::spreadAt(float distance, float targetSpeed) const {
 
 float SoldierGun::blend(float dt) {
   // The step is fixed: one exp for the run, not one a step.
-  if (!same(dt, blendDt_)) {
+  if (!sameBits(dt, blendDt_)) {
     blendDt_ = dt;
     blend_ = 1 - std::exp(-dt / kTrackingLag);
   }

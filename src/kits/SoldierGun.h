@@ -7,7 +7,6 @@
 // fire.
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 
 #include "kits/SoldierBullet.h"
@@ -111,10 +110,11 @@ class SoldierGun : public Behaviour {
   bool inView(Vec3& from, Vec3& at) const;
   float cosHalfView() const;
 
-  mutable float cosHalfFor_ = std::numeric_limits<float>::quiet_NaN();
+  // Each for the input it was worked out for; the first is one never asked about.
+  mutable float cosHalfFor_ = -1;  // a negative cone sees nothing
   mutable float cosHalf_ = 1;
   float blend(float dt);  // how far the tracked velocity moves to a new reading in dt
-  float blendDt_ = std::numeric_limits<float>::quiet_NaN();
+  float blendDt_ = 0;     // no step tracks nothing
   float blend_ = 0;
   // A soldier holding its aim on a target that stands still asks for the same two headings
   // step after step: they are worked out again only for a new line or a new rotation.
