@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -73,12 +74,29 @@ void SoldierGun::awake() {
   takeRelay();
 }
 
+namespace {
+// Bit for bit (a NaN is the same as itself): a cached value is good only for the same input.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
 Vec3 SoldierGun::eye() const {
   return transform().transformPoint(eyeOffset);
 }
 
 Vec3 SoldierGun::aimPoint() const {
   return target->transformPoint(targetOffset);
+}
+
+float SoldierGun::cosHalfView() const {
+  const float half = viewAngle / 2;
+  if (!sameBits(half, cosHalfFor_)) {
+    cosHalfFor_ = half;
+    cosHalf_ = std::cos(half * kDeg2Rad);
+  }
+  return cosHalf_;
 }
 
 bool SoldierGun::clearLine(Vec3 from, Vec3 to) const {
@@ -98,10 +116,12 @@ bool SoldierGun::clearLine(Vec3 from, Vec3 to) const {
   return hit.distance >= dist;
 }
 
-bool SoldierGun::inView() const {
+bool SoldierGun::inView(Vec3& from, Vec3& at) const {
   const Transform* t = target.get();
   if (!t || !t->gameObject().activeInHierarchy()) return false;
-  const Vec3 d = aimPoint() - eye();
+  from = eye();
+  at = t->transformPoint(targetOffset);
+  const Vec3 d = at - from;
   const float dist = d.length();
   if (dist > range || dist < 1e-4f) return false;
   const Vec3 flat{d.x, 0, d.z};
@@ -115,11 +135,12 @@ bool SoldierGun::inView() const {
   Vec3 face{facing.x, 0, facing.z};
   if (face.sqrLength() <= 0) face = {0, 0, 1};  // facing straight up or down: heading 0
   const float c = dot(flat, face) / std::sqrt(flat.sqrLength() * face.sqrLength());
-  return c >= std::cos(half * kDeg2Rad);
+  return c >= cosHalfView();
 }
 
 bool SoldierGun::seesTarget() const {
-  return inView() && clearLine(eye(), aimPoint());
+  Vec3 from, at;
+  return inView(from, at) && clearLine(from, at);
 }
 
 bool SoldierGun::seesTargetThisStep() const {
@@ -128,22 +149,50 @@ bool SoldierGun::seesTargetThisStep() const {
   if (answerStep_ == step) return answer_;
   answerStep_ = step;
   answer_ = false;
-  if (!inView()) return false;
+  Vec3 from, at;
+  if (!inView(from, at)) return false;
   // The ray is the dear part: soldiers cast it on different steps, so a squad's rays spread.
   const long long every = std::max(sightSteps, 1);
   if (lineStep_ < 0 || step - lineStep_ >= every ||
       (step != lineStep_ && (step + instanceId()) % every == 0)) {
     lineStep_ = step;
-    line_ = clearLine(eye(), aimPoint());
+    line_ = clearLine(from, at);
   }
   answer_ = line_;
   return answer_;
+}
+
+float SoldierGun::Headings::of(Vec3 line) {
+  if (!lineKnown_ || !sameBits(line, line_)) {
+    lineKnown_ = true;
+    line_ = line;
+    lineHeading_ = headingOf(line);
+  }
+  return lineHeading_;
+}
+
+float SoldierGun::Headings::of(Quat rotation) {
+  if (!rotationKnown_ || !sameBits(rotation, rotation_)) {
+    rotationKnown_ = true;
+    rotation_ = rotation;
+    rotationHeading_ = rotation.eulerAngles().y;
+  }
+  return rotationHeading_;
 }
 
 float SoldierGun::spreadAt(float distance, float targetSpeed) const {
   const float s = spread + spreadPerMetre * std::max(0.f, distance - steadyRange) +
                   spreadPerSpeed * std::max(0.f, targetSpeed);
   return std::min(s, std::max(spread, maxSpread));
+}
+
+float SoldierGun::blend(float dt) {
+  // The step is fixed: one exp for the run, not one a step.
+  if (!sameBits(dt, blendDt_)) {
+    blendDt_ = dt;
+    blend_ = 1 - std::exp(-dt / kTrackingLag);
+  }
+  return blend_;
 }
 
 void SoldierGun::trackTarget(float dt) {
@@ -162,7 +211,7 @@ void SoldierGun::trackTarget(float dt) {
     if (v.sqrLength() > kTeleportSpeed * kTeleportSpeed)
       targetVelocity_ = {};
     else
-      targetVelocity_ = lerp(targetVelocity_, v, 1 - std::exp(-dt / kTrackingLag));
+      targetVelocity_ = lerp(targetVelocity_, v, blend(dt));
   }
   lastTargetAt_ = at;
 }
@@ -170,7 +219,8 @@ void SoldierGun::trackTarget(float dt) {
 void SoldierGun::fixedUpdate() {
   const float dt = engine().time().deltaTime;
   cooldown_ = std::max(0.f, cooldown_ - dt);
-  const bool dead = health && health->isDead();
+  const SoldierHealth* h = health.get();
+  const bool dead = h && h->isDead();
   if (!dead) trackTarget(dt);
   if (dead || holdFire) {
     sawTarget_ = false;
@@ -186,8 +236,8 @@ void SoldierGun::fixedUpdate() {
   if (!sawTarget_) cooldown_ = std::max(cooldown_, firstShotDelay);
   sawTarget_ = true;
   Vec3 d = aimPoint() - transform().position();
-  const float want = headingOf({d.x, 0, d.z});
-  const float now = transform().eulerAngles().y;
+  const float want = heading_.of({d.x, 0, d.z});
+  const float now = heading_.of(transform().rotation());
   const float off = wrap(want - now);
   const float step = std::clamp(off, -turnSpeed * dt, turnSpeed * dt);
   if (step != 0) transform().setEulerAngles({0, now + step, 0});

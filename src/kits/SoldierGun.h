@@ -106,7 +106,30 @@ class SoldierGun : public Behaviour {
   Relay relay_;
   float cooldown_ = 0;
   bool sawTarget_ = false;
-  bool inView() const;  // in range and inside the view cone
+  // In range and inside the view cone; with where it looked from and at.
+  bool inView(Vec3& from, Vec3& at) const;
+  float cosHalfView() const;
+
+  // Each for the input it was worked out for; the first is one never asked about.
+  mutable float cosHalfFor_ = -1;  // a negative cone sees nothing
+  mutable float cosHalf_ = 1;
+  float blend(float dt);  // how far the tracked velocity moves to a new reading in dt
+  float blendDt_ = 0;     // no step tracks nothing
+  float blend_ = 0;
+  // A soldier holding its aim on a target that stands still asks for the same two headings
+  // step after step: they are worked out again only for a new line or a new rotation.
+  class Headings {
+   public:
+    float of(Vec3 line);      // of a flat line, degrees
+    float of(Quat rotation);  // its Euler y
+   private:
+    bool lineKnown_ = false, rotationKnown_ = false;
+    Vec3 line_{};
+    float lineHeading_ = 0;
+    Quat rotation_{};
+    float rotationHeading_ = 0;
+  };
+  Headings heading_;
   mutable long long lineStep_ = -1;
   mutable bool line_ = false;
   mutable long long answerStep_ = -1;

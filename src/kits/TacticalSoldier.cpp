@@ -162,9 +162,11 @@ void TacticalSoldier::alert(Vec3 at) {
 
 void TacticalSoldier::fixedUpdate() {
   const float dt = engine().time().deltaTime;
+  // Each reference read once a step: a read is a look in the object table.
   SoldierGun* g = gun.get();
   SoldierSenses* se = senses.get();
-  if (state_ != State::Dead && health && health->isDead()) enter(State::Dead);
+  const SoldierHealth* h = health.get();
+  if (state_ != State::Dead && h && h->isDead()) enter(State::Dead);
   if (state_ == State::Dead) {
     lieDead(dt);
   } else {
@@ -201,7 +203,7 @@ void TacticalSoldier::fixedUpdate() {
     }
   }
   if (g) g->holdFire = state_ != State::Fire;
-  animate();
+  animate(g, h);
 }
 
 void TacticalSoldier::lieDead(float dt) {
@@ -388,10 +390,8 @@ bool TacticalSoldier::pickSpot(bool moveOn) {
   return false;
 }
 
-void TacticalSoldier::animate() {
+void TacticalSoldier::animate(const SoldierGun* g, const SoldierHealth* h) {
   Animator* an = animator.get();
-  const SoldierHealth* h = health.get();
-  const SoldierGun* g = gun.get();
   const bool dead = state_ == State::Dead;
   if (an) {
     const NavMeshAgent* a = agent.get();

@@ -82,7 +82,7 @@ class TacticalSoldier : public Behaviour {
   void moveToSpot(float dt, bool sees);
   void fire(float dt, bool sees);
   void search(float dt, bool sees, bool heard, Vec3 noise);
-  void animate();
+  void animate(const SoldierGun* g, const SoldierHealth* h);
   bool takeRepath();
   bool pickSpot(bool moveOn);
   bool spotHasLine(Vec3 spot, Vec3 goal) const;

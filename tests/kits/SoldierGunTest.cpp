@@ -170,6 +170,40 @@ TEST_F(SoldierGunTest, TurnsTowardATargetOffAxisBeforeFiring) {
   EXPECT_EQ(hits, 1);
 }
 
+// The cone follows viewAngle as it is changed between looks, either way.
+TEST_F(SoldierGunTest, TheConeFollowsAChangedViewAngle) {
+  gun.holdFire = true;  // it must not turn to the target
+  target.transform().setPosition({5, 0, 10});  // some 27 degrees off the heading
+  const struct {
+    float viewAngle;
+    bool sees;
+  } cases[] = {{120, true}, {40, false}, {60, true}, {54, true}, {52, false}, {360, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.viewAngle);
+    gun.viewAngle = c.viewAngle;
+    eng.frame(1.f / 60);
+    EXPECT_EQ(gun.seesTarget(), c.sees);
+  }
+}
+
+// Holding its aim on a target standing still, it still turns back when something else turns
+// it away, and follows the target once it moves.
+TEST_F(SoldierGunTest, KeepsItsAimWhenTurnedAwayAndWhenTheTargetMoves) {
+  auto offFrom = [&](float heading) {
+    return std::fabs(deltaAngle(soldier.transform().eulerAngles().y, heading));
+  };
+  run(0.5f);
+  ASSERT_LT(offFrom(0), 1e-3f);
+  soldier.transform().setEulerAngles({0, 40, 0});
+  run(0.1f);
+  EXPECT_LT(offFrom(40 - 9), 1.5f);  // 90 degrees a second
+  run(0.5f);
+  EXPECT_LT(offFrom(0), 1e-3f);
+  target.transform().setPosition({8, 0, 8});
+  run(1);
+  EXPECT_LT(offFrom(45), 1e-2f);
+}
+
 TEST_F(SoldierGunTest, ADeadSoldierStopsFiring) {
   run(1.7f);
   ASSERT_EQ(gun.shotsFired, 2);
