@@ -125,7 +125,11 @@ void LimbSwing::update() {
   pending_ += frameDt;
   if (++skipped_ < every_) return;
   skipped_ = 0;
-  every_ = cadence();
+  // Where the camera is changes the cadence slowly: asked again every eighth frame or so.
+  if ((sinceCadence_ += every_) >= kCadenceFrames) {
+    sinceCadence_ = 0;
+    every_ = cadence();
+  }
   const float dt = pending_;
   pending_ = 0;
   readSource();

@@ -74,6 +74,8 @@ class LimbSwing : public engine::Behaviour {
   float pending_ = 0;  // frame time not yet moved (not up close)
   int skipped_ = 0;
   int every_ = 1;  // the cadence found at the last move
+  static constexpr int kCadenceFrames = 8;
+  int sinceCadence_ = kCadenceFrames;  // frames since the cadence was found
   float phase_ = 0;
   float walk_ = 0, jump_ = 0, fly_ = 0, aim_ = 0, jaw_ = 0;
   float snapLeft_ = 0;
