@@ -174,6 +174,7 @@ bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
   t.setPosition(snapped);
   r.written = t.position();
   r.placed = t.worldVersion();
+  r.sent = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
   r.hasPlan = false;
   r.arrived = false;
   r.wantsPlan = false;
@@ -531,13 +532,19 @@ void NavWorld::fixedStep(float dt) {
     a.velocity_ = vec(ag->vel);
     // One standing still is not moved: a move would make its colliders and everything that
     // keeps its world pose work it out again.
+    // Nor one we put exactly there last time: a world point seldom comes back from the parent's
+    // frame bit for bit, and setting it again would only do that work once more.
     Transform& t = a.transform();
-    const Vec3 at = t.worldVersion() == r.placed ? r.written : t.position();
-    if (pos == at) {
-      r.written = at;
-    } else {
-      t.setPosition(pos);
-      r.written = t.position();
+    const bool untouched = t.worldVersion() == r.placed;
+    if (!(untouched && pos == r.sent)) {
+      const Vec3 at = untouched ? r.written : t.position();
+      if (pos == at) {
+        r.written = at;
+      } else {
+        t.setPosition(pos);
+        r.written = t.position();
+      }
+      r.sent = pos;
     }
     const Vec3 v = a.velocity_;
     if (a.updateRotation && v.x * v.x + v.z * v.z > 0.01f) {

@@ -5,6 +5,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/nav/NavWorld.h"
@@ -41,6 +42,8 @@ struct AgentRecord {
   bool hasPlan = false;  // a full request went out for a destination near `target`
   bool arrived = false;
   Vec3 written{};  // where this world last put the transform
+  // The crowd's position it was last put at; none after it joins the crowd.
+  Vec3 sent{std::numeric_limits<float>::quiet_NaN(), 0, 0};
   // The transform's world version when `written` was read: while it holds, the transform stands
   // there (a position read through a parent is not free).
   uint32_t placed = 0;
