@@ -178,10 +178,13 @@ void PhysicsWorld::Impl::sendTrigger(Collider& self, GameObject* selfBody, Colli
   if (selfBody && selfBody != &g) sendTo(*selfBody, call);
 }
 
-Vec3 PhysicsWorld::Impl::velocityOf(int id) const {
-  const ColliderProxy& p = *colliders[id];
+Vec3 PhysicsWorld::Impl::velocityOf(int id) {
+  ColliderProxy& p = *colliders[id];
   if (p.kind == Kind::Part) return vec(bodies[p.body]->preVelocity);
-  if (p.kind == Kind::Kinematic) return vec(p.object->getLinearVelocity());
+  if (p.kind == Kind::Kinematic) {
+    payVelocity(p);
+    return vec(p.object->getLinearVelocity());
+  }
   return {};
 }
 

@@ -217,6 +217,7 @@ struct ColliderProxy : recycled::Taken {
   bool awake = false;    // kinematic, in the awake list
   float idle = 0;        // kinematic: seconds since its pose last changed
   uint32_t settled = 0;  // kinematic: the step whose sync gave it its velocity
+  bool velocityOwed = false;  // kinematic: see PhysicsWorld::Impl::payVelocity
   bool warned = false;
   int layer = 0;  // its object's, when it was built
   int body = -1;
@@ -540,6 +541,22 @@ struct PhysicsWorld::Impl {
   void settleKinematics();
   void kinematicVelocity(btRigidBody& o, const btTransform& now);
 
+  // A kinematic object's velocity over a step's move, from its interpolation pose to its world
+  // pose, is worked out only when read: by a solid pair's narrow phase (so the solver) or a
+  // collision report. Most movers touch nothing solid, so most steps never ask. While it is owed,
+  // both poses stay put: whatever would move either pays first, and a new step, which no longer
+  // reads the last one's velocity, lets the move's start catch up instead.
+  void payVelocity(ColliderProxy& p) {
+    if (!p.velocityOwed) return;
+    p.velocityOwed = false;
+    kinematicVelocity(*p.object, p.object->getWorldTransform());
+  }
+  void dropVelocity(ColliderProxy& p) {
+    if (!p.velocityOwed) return;
+    p.velocityOwed = false;
+    p.object->setInterpolationWorldTransform(p.object->getWorldTransform());
+  }
+
   // Objects that leave physics stay in the broadphase or world, switched off, so that bringing
   // them back (pooled objects, above all) allocates nothing. Scene loads clear out the unused ones.
   void park(btRigidBody& o);
@@ -604,7 +621,7 @@ struct PhysicsWorld::Impl {
 
   static void sendTrigger(Collider& self, GameObject* selfBody, Collider& other, bool enter);
 
-  Vec3 velocityOf(int id) const;
+  Vec3 velocityOf(int id);
 
   void sendCollision(int selfId, int otherId, Vec3 point, Vec3 normalToSelf);
 

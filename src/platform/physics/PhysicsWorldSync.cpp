@@ -27,11 +27,15 @@ void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
     }
     case Kind::Kinematic: {
       btRigidBody& o = *p.object;
+      if (inStep)
+        dropVelocity(p);
+      else
+        payVelocity(p);  // this step's velocity may still be read
       o.setWorldTransform(tr);
       updateBox(p, tr, !axisAligned(rot));
       wakeKinematic(id);
-      if (inStep) {  // while the object is at hand
-        kinematicVelocity(o, tr);
+      if (inStep) {
+        p.velocityOwed = true;
         p.settled = stepNo;
       }
       break;
@@ -136,8 +140,9 @@ void PhysicsWorld::Impl::settleKinematics() {
     if (p.settled != stepNo) {
       // Not moved by this step's sync; maybe since the last step (riding a dynamic body).
       btRigidBody& o = *p.object;
+      dropVelocity(p);
       const bool moved = !(o.getWorldTransform() == o.getInterpolationWorldTransform());
-      kinematicVelocity(o, o.getWorldTransform());
+      p.velocityOwed = true;
       if (moved) {
         p.idle = 0;
       } else if ((p.idle += stepDt) > gDeactivationTime) {
