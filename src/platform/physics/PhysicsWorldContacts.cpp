@@ -41,14 +41,13 @@ void PhysicsWorld::Impl::testTriggerPair(int x, int y) {
   // Broadphase boxes reach ahead of movers, so most candidates fail this cheap test first.
   const float reach = px.q.bound + py.q.bound;
   if ((px.q.pos - py.q.pos).sqrLength() > reach * reach || !shapesOverlap(px.q, py.q)) return;
-  PairState s;
-  s.lo = std::min(x, y);
-  s.hi = std::max(x, y);
-  s.key = pairKey(s.lo, s.hi);
-  s.trigger = true;
-  s.minDist = 0;
-  s.point = (px.q.pos + py.q.pos) * 0.5f;
-  curr.push_back(s);
+  const int lo = std::min(x, y), hi = std::max(x, y);
+  curr.push_back({.key = pairKey(lo, hi),
+                  .lo = lo,
+                  .hi = hi,
+                  .trigger = true,
+                  .minDist = 0,
+                  .point = (px.q.pos + py.q.pos) * 0.5f});
 }
 
 void PhysicsWorld::Impl::segmentOf(const QueryShape& q, Vec3& a, Vec3& b) {
@@ -92,7 +91,7 @@ void PhysicsWorld::Impl::gatherContacts() {
     const int a = colliderOf(m->getBody0(), pt.m_index0);
     const int b = colliderOf(m->getBody1(), pt.m_index1);
     if (a < 0 || b < 0 || a == b) continue;
-    PairState s;
+    Touch s;
     s.lo = std::min(a, b);
     s.hi = std::max(a, b);
     s.key = pairKey(s.lo, s.hi);
@@ -103,15 +102,15 @@ void PhysicsWorld::Impl::gatherContacts() {
     s.normalToLo = s.lo == a ? nb : -nb;
     curr.push_back(s);
   }
-  std::sort(curr.begin(), curr.end(), [](const PairState& x, const PairState& y) {
+  std::sort(curr.begin(), curr.end(), [](const Touch& x, const Touch& y) {
     return x.key < y.key || (x.key == y.key && x.minDist < y.minDist);
   });
   curr.erase(std::unique(curr.begin(), curr.end(),
-                         [](const PairState& x, const PairState& y) { return x.key == y.key; }),
+                         [](const Touch& x, const Touch& y) { return x.key == y.key; }),
              curr.end());
 }
 
-bool PhysicsWorld::Impl::touching(const PairState& s) {
+bool PhysicsWorld::Impl::touching(const Touch& s) {
   return s.trigger ? s.minDist <= 0 : s.minDist <= kContactSlop;
 }
 
@@ -136,15 +135,13 @@ void PhysicsWorld::Impl::diffPairs() {
       ++j;
     } else {
       const PairState& was = prev[i];
-      const PairState& now = curr[j];
+      const Touch& now = curr[j];
       if (was.trigger != now.trigger) {
         // One side turned trigger or back: a different kind of pair.
         if (was.trigger) pushEvent(EventType::Exit, was);
         if (touching(now)) pushEvent(now.trigger ? EventType::Enter : EventType::Collide, now);
       } else if (!now.trigger || touching(now)) {
-        next.push_back(now);
-        next.back().bodyLo = was.bodyLo;
-        next.back().bodyHi = was.bodyHi;
+        next.push_back({now, was.bodyLo, was.bodyHi});
       } else {
         pushEvent(EventType::Exit, was);
       }

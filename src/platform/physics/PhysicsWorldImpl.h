@@ -270,13 +270,18 @@ struct BodyProxy : recycled::Taken {
   btTransform written = btTransform::getIdentity();
 };
 
-struct PairState {
+// A pair of colliders touching in this step. Plain data, so a step's list sorts by plain copies.
+struct Touch {
   uint64_t key = 0;
   int lo = -1, hi = -1;
   bool trigger = false;
   float minDist = 0;
   Vec3 point{};
   Vec3 normalToLo{};  // from hi towards lo
+};
+
+// A pair that was touching after the last step.
+struct PairState : Touch {
   // The body objects that heard the enter, so the exit reaches them even if the body is gone.
   Ref<GameObject> bodyLo, bodyHi;
 };
@@ -462,7 +467,8 @@ struct PhysicsWorld::Impl {
   std::vector<int> movedStatics;
   // Kinematic objects that may still be moving; they get their velocity and fall asleep here.
   std::vector<int> awakeKinematics;
-  std::vector<PairState> prev, curr, next;
+  std::vector<PairState> prev, next;
+  std::vector<Touch> curr;
   std::vector<PairEvent> events;
   std::vector<RemovalExit> removals;
   std::vector<std::pair<const btDbvtNode*, float>> rayStack;
@@ -609,9 +615,10 @@ struct PhysicsWorld::Impl {
 
   void gatherContacts();
 
-  static bool touching(const PairState& s);
+  static bool touching(const Touch& s);
 
   void pushEvent(EventType type, const PairState& s);
+  void pushEvent(EventType type, const Touch& t) { pushEvent(type, PairState{t, {}, {}}); }
 
   void diffPairs();
 
