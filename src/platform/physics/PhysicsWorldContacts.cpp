@@ -121,10 +121,11 @@ void PhysicsWorld::Impl::pushEvent(EventType type, const PairState& s) {
       {type, s, lo.gen, hi.gen, Ref<Collider>(lo.collider), Ref<Collider>(hi.collider)});
 }
 
+// The pairs that still touch stay where they are in prev, keeping the bodies that heard their
+// enter; the rest close up behind them.
 void PhysicsWorld::Impl::diffPairs() {
   events.clear();
-  next.clear();
-  size_t i = 0, j = 0;
+  size_t i = 0, j = 0, kept = 0;
   while (i < prev.size() || j < curr.size()) {
     if (j == curr.size() || (i < prev.size() && prev[i].key < curr[j].key)) {
       if (prev[i].trigger) pushEvent(EventType::Exit, prev[i]);
@@ -141,7 +142,8 @@ void PhysicsWorld::Impl::diffPairs() {
         if (was.trigger) pushEvent(EventType::Exit, was);
         if (touching(now)) pushEvent(now.trigger ? EventType::Enter : EventType::Collide, now);
       } else if (!now.trigger || touching(now)) {
-        next.push_back({now, was.bodyLo, was.bodyHi});
+        if (kept != i) prev[kept] = std::move(prev[i]);
+        static_cast<Touch&>(prev[kept++]) = now;
       } else {
         pushEvent(EventType::Exit, was);
       }
@@ -149,7 +151,7 @@ void PhysicsWorld::Impl::diffPairs() {
       ++j;
     }
   }
-  prev.swap(next);
+  prev.resize(kept);
 }
 
 bool PhysicsWorld::Impl::live(int id, uint32_t gen) const {

@@ -467,7 +467,7 @@ struct PhysicsWorld::Impl {
   std::vector<int> movedStatics;
   // Kinematic objects that may still be moving; they get their velocity and fall asleep here.
   std::vector<int> awakeKinematics;
-  std::vector<PairState> prev, next;
+  std::vector<PairState> prev;
   std::vector<Touch> curr;
   std::vector<PairEvent> events;
   std::vector<RemovalExit> removals;
