@@ -17,7 +17,26 @@ const ColliderProxy* PhysicsWorld::Impl::ownProxy(const btCollisionObject* o) co
   return o->getUserIndex() == kTagCollider ? colliders[o->getUserIndex2()].get() : nullptr;
 }
 
-bool PhysicsWorld::Impl::triggerPair(const btCollisionObject* a, const btCollisionObject* b) {
+inline void PhysicsWorld::Impl::testTriggerPair(int x, int y) {
+  const ColliderProxy& px = *colliders[x];
+  const ColliderProxy& py = *colliders[y];
+  if (!px.q.valid || !py.q.valid) return;
+  // Broadphase boxes reach ahead of movers, so most candidates fail this cheap test first.
+  const float reach = px.q.bound + py.q.bound;
+  if ((px.q.pos - py.q.pos).sqrLength() > reach * reach || !shapesOverlap(px.q, py.q)) return;
+  const int lo = std::min(x, y), hi = std::max(x, y);
+  curr.push_back({.key = pairKey(lo, hi),
+                  .lo = lo,
+                  .hi = hi,
+                  .trigger = true,
+                  .minDist = 0,
+                  .point = (px.q.pos + py.q.pos) * 0.5f});
+}
+
+// nearCallback runs for every pair the broadphase holds, every step: the trigger tests sit beside
+// it so that they inline.
+inline bool PhysicsWorld::Impl::triggerPair(const btCollisionObject* a,
+                                            const btCollisionObject* b) {
   const ColliderProxy* pa = ownProxy(a);
   const ColliderProxy* pb = ownProxy(b);
   if (!((pa && pa->trigger) || (pb && pb->trigger))) return false;
@@ -34,20 +53,16 @@ bool PhysicsWorld::Impl::triggerPair(const btCollisionObject* a, const btCollisi
   return true;
 }
 
-void PhysicsWorld::Impl::testTriggerPair(int x, int y) {
-  const ColliderProxy& px = *colliders[x];
-  const ColliderProxy& py = *colliders[y];
-  if (!px.q.valid || !py.q.valid) return;
-  // Broadphase boxes reach ahead of movers, so most candidates fail this cheap test first.
-  const float reach = px.q.bound + py.q.bound;
-  if ((px.q.pos - py.q.pos).sqrLength() > reach * reach || !shapesOverlap(px.q, py.q)) return;
-  const int lo = std::min(x, y), hi = std::max(x, y);
-  curr.push_back({.key = pairKey(lo, hi),
-                  .lo = lo,
-                  .hi = hi,
-                  .trigger = true,
-                  .minDist = 0,
-                  .point = (px.q.pos + py.q.pos) * 0.5f});
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                      const btDispatcherInfo& info) {
+  Impl& w = *static_cast<Dispatcher&>(d).w;
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (w.triggerPair(a, b)) return;
+  // Contacts and the solver read the movers' velocities.
+  if (a->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[a->getUserIndex2()]);
+  if (b->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[b->getUserIndex2()]);
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
 
 void PhysicsWorld::Impl::segmentOf(const QueryShape& q, Vec3& a, Vec3& b) {
@@ -59,6 +74,14 @@ void PhysicsWorld::Impl::segmentOf(const QueryShape& q, Vec3& a, Vec3& b) {
 bool PhysicsWorld::Impl::shapesOverlap(const QueryShape& x, const QueryShape& y) {
   const QueryShape& a = x.type <= y.type ? x : y;  // Box < Sphere < Capsule
   const QueryShape& b = x.type <= y.type ? y : x;
+  if (b.type == ColliderShape::Sphere && a.type == ColliderShape::Box && axisAligned(a.rot)) {
+    // A volume on the ground, say: the box's nearest point without turning in and out of it.
+    const Vec3 d = b.pos - a.pos;
+    const Vec3 near = a.pos + Vec3{std::clamp(d.x, -a.half.x, a.half.x),
+                                   std::clamp(d.y, -a.half.y, a.half.y),
+                                   std::clamp(d.z, -a.half.z, a.half.z)};
+    return (near - b.pos).sqrLength() <= b.radius * b.radius;
+  }
   if (b.type == ColliderShape::Sphere) return overlaps(a, b.pos, b.radius);
   if (a.type == ColliderShape::Sphere) return overlaps(b, a.pos, a.radius);
   if (a.type == ColliderShape::Box && b.type == ColliderShape::Box) {
