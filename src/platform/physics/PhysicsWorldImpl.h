@@ -535,7 +535,9 @@ struct PhysicsWorld::Impl {
 
   void wakeKinematic(int id) {
     ColliderProxy& p = *colliders[id];
-    p.object->activate(true);
+    // A mover is awake nearly always, and then activating it would change nothing.
+    const btRigidBody& o = *p.object;
+    if (o.getActivationState() != ACTIVE_TAG || o.getDeactivationTime() != 0) o.activate(true);
     p.idle = 0;
     if (p.awake) return;
     p.awake = true;
