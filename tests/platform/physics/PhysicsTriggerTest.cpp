@@ -196,6 +196,28 @@ TEST_F(PhysicsTriggerTest, BodyOnAParentMakesAChildColliderCount) {
   EXPECT_EQ(takeSorted(), (Events{"child:exit:volume", "root:exit:volume", "volume:exit:child"}));
 }
 
+// The body that heard a pair's enter hears its exit, also when pairs before it in the list have
+// ended in between and the body has gone since.
+TEST_F(PhysicsTriggerTest, BodyHearsTheExitsOfPairsThatOutlivedOthers) {
+  const struct {
+    const char* name;
+    float x;
+  } volumes[] = {{"first", 0}, {"second", 1.5f}, {"third", 2}};
+  for (const auto& v : volumes) box(v.name, {v.x, 0, 0}, {2, 2, 2}).setIsTrigger(true);
+  GameObject& root = object("root", {0.8f, 0, 0});
+  root.addComponent<Rigidbody>().setIsKinematic(true);
+  record(root);
+  object("child", {0.8f, 0, 0}, &root.transform()).addComponent<SphereCollider>();
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"root:enter:first", "root:enter:second", "root:enter:third"}));
+  root.transform().setPosition({1.8f, 0, 0});  // out of the first volume only
+  step(2);
+  EXPECT_EQ(take(), (Events{"root:exit:first"}));
+  eng.destroy(*root.getComponent<Rigidbody>());
+  step(2);
+  EXPECT_EQ(takeSorted(), (Events{"root:exit:second", "root:exit:third"}));
+}
+
 TEST_F(PhysicsTriggerTest, HandlerThatDeactivatesTheOtherSideIsSafe) {
   // Pick-up style: the volume hides whatever enters it.
   struct Hider : Behaviour {
