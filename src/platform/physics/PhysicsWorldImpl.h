@@ -217,7 +217,8 @@ struct ColliderProxy : recycled::Taken {
   bool awake = false;    // kinematic, in the awake list
   float idle = 0;        // kinematic: seconds since its pose last changed
   uint32_t settled = 0;  // kinematic: the step whose sync gave it its velocity
-  bool velocityOwed = false;  // kinematic: see PhysicsWorld::Impl::payVelocity
+  // Kinematic: its velocity over the last step's move is still to be worked out (payVelocity).
+  bool velocityOwed = false;
   bool warned = false;
   int layer = 0;  // its object's, when it was built
   int body = -1;

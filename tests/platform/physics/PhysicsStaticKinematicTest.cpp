@@ -92,14 +92,14 @@ TEST_F(PhysicsStaticKinematicTest, KinematicMoverReportsItsSpeedInCollisions) {
 TEST_F(PhysicsStaticKinematicTest, KinematicMoverSpeedIsItsMoveOverTheLastStep) {
   struct Case {
     const char* name;
-    int runUpSteps;   // steps of 0.1 along x, far from the ball, first
-    int stillSteps;   // then standing
-    int syncsInMove;  // then the move into the ball, 0.1 along x, in this many syncs (0: none)
-    float ballSpeed;  // the ball's own speed along -x
+    int runUpSteps;     // steps of 0.1 along x, far from the ball, first
+    int stillSteps;     // then standing
+    int syncsInMove;    // then the move into the ball, 0.1 along x, in this many syncs (0: none)
+    float ballSpeed;    // the ball's own speed along -x
     float pusherSpeed;  // what the ball must see the pusher come at
   } cases[] = {
       {"stopped after a run-up, the ball rolls into it", 10, 5, 0, 3, 0},
-      {"moved the step it stopped in", 10, 0, 0, 3, 0},
+      {"standing the step after its run-up", 10, 0, 0, 3, 0},
       {"one move in two syncs", 0, 1, 2, 0, 5},
       {"moved by a sync between steps", 0, 1, 1, 0, 5},
       {"after a run-up, one move in three syncs", 10, 0, 3, 0, 5},
