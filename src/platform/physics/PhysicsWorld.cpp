@@ -83,14 +83,6 @@ PhysicsWorld::Impl::~Impl() {
   }
 }
 
-void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
-                                      const btDispatcherInfo& info) {
-  Impl& w = *static_cast<Dispatcher&>(d).w;
-  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (!w.triggerPair(a, b)) btCollisionDispatcher::defaultNearCallback(pair, d, info);
-}
-
 int PhysicsWorld::Impl::findBody(const Collider& c, PhysicsWorld* self) const {
   for (const Transform* t = &c.transform(); t; t = t->parent()) {
     for (auto& comp : t->gameObject().components()) {

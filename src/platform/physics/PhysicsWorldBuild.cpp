@@ -85,6 +85,7 @@ void PhysicsWorld::Impl::detach(int id) {
     listRemove(b.members, p.memberPos, [&](int m, int pos) { colliders[m]->memberPos = pos; });
   }
   p.kind = Kind::None;
+  p.velocityOwed = false;  // parked with no velocity
   p.body = -1;
   p.childIndex = -1;
   p.memberPos = -1;
@@ -114,6 +115,7 @@ void PhysicsWorld::Impl::addOwnObject(int id, const btTransform& tr) {
   o.setAngularVelocity(btVector3(0, 0, 0));
   o.setInterpolationLinearVelocity(btVector3(0, 0, 0));
   o.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  p.velocityOwed = false;
   o.setUserIndex(kTagCollider);
   o.setUserIndex2(id);
   o.setUserIndex3(p.body);

@@ -17,7 +17,26 @@ const ColliderProxy* PhysicsWorld::Impl::ownProxy(const btCollisionObject* o) co
   return o->getUserIndex() == kTagCollider ? colliders[o->getUserIndex2()].get() : nullptr;
 }
 
-bool PhysicsWorld::Impl::triggerPair(const btCollisionObject* a, const btCollisionObject* b) {
+inline void PhysicsWorld::Impl::testTriggerPair(int x, int y) {
+  const ColliderProxy& px = *colliders[x];
+  const ColliderProxy& py = *colliders[y];
+  if (!px.q.valid || !py.q.valid) return;
+  // Broadphase boxes reach ahead of movers, so most candidates fail this cheap test first.
+  const float reach = px.q.bound + py.q.bound;
+  if ((px.q.pos - py.q.pos).sqrLength() > reach * reach || !shapesOverlap(px.q, py.q)) return;
+  const int lo = std::min(x, y), hi = std::max(x, y);
+  curr.push_back({.key = pairKey(lo, hi),
+                  .lo = lo,
+                  .hi = hi,
+                  .trigger = true,
+                  .minDist = 0,
+                  .point = (px.q.pos + py.q.pos) * 0.5f});
+}
+
+// nearCallback runs for every pair the broadphase holds, every step: the trigger tests sit beside
+// it so that they inline.
+inline bool PhysicsWorld::Impl::triggerPair(const btCollisionObject* a,
+                                            const btCollisionObject* b) {
   const ColliderProxy* pa = ownProxy(a);
   const ColliderProxy* pb = ownProxy(b);
   if (!((pa && pa->trigger) || (pb && pb->trigger))) return false;
@@ -34,21 +53,16 @@ bool PhysicsWorld::Impl::triggerPair(const btCollisionObject* a, const btCollisi
   return true;
 }
 
-void PhysicsWorld::Impl::testTriggerPair(int x, int y) {
-  const ColliderProxy& px = *colliders[x];
-  const ColliderProxy& py = *colliders[y];
-  if (!px.q.valid || !py.q.valid) return;
-  // Broadphase boxes reach ahead of movers, so most candidates fail this cheap test first.
-  const float reach = px.q.bound + py.q.bound;
-  if ((px.q.pos - py.q.pos).sqrLength() > reach * reach || !shapesOverlap(px.q, py.q)) return;
-  PairState s;
-  s.lo = std::min(x, y);
-  s.hi = std::max(x, y);
-  s.key = pairKey(s.lo, s.hi);
-  s.trigger = true;
-  s.minDist = 0;
-  s.point = (px.q.pos + py.q.pos) * 0.5f;
-  curr.push_back(s);
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                      const btDispatcherInfo& info) {
+  Impl& w = *static_cast<Dispatcher&>(d).w;
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (w.triggerPair(a, b)) return;
+  // Contacts and the solver read the movers' velocities.
+  if (a->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[a->getUserIndex2()]);
+  if (b->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[b->getUserIndex2()]);
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
 
 void PhysicsWorld::Impl::segmentOf(const QueryShape& q, Vec3& a, Vec3& b) {
@@ -60,6 +74,14 @@ void PhysicsWorld::Impl::segmentOf(const QueryShape& q, Vec3& a, Vec3& b) {
 bool PhysicsWorld::Impl::shapesOverlap(const QueryShape& x, const QueryShape& y) {
   const QueryShape& a = x.type <= y.type ? x : y;  // Box < Sphere < Capsule
   const QueryShape& b = x.type <= y.type ? y : x;
+  if (b.type == ColliderShape::Sphere && a.type == ColliderShape::Box && axisAligned(a.rot)) {
+    // A volume on the ground, say: the box's nearest point without turning in and out of it.
+    const Vec3 d = b.pos - a.pos;
+    const Vec3 near =
+        a.pos + Vec3{std::clamp(d.x, -a.half.x, a.half.x), std::clamp(d.y, -a.half.y, a.half.y),
+                     std::clamp(d.z, -a.half.z, a.half.z)};
+    return (near - b.pos).sqrLength() <= b.radius * b.radius;
+  }
   if (b.type == ColliderShape::Sphere) return overlaps(a, b.pos, b.radius);
   if (a.type == ColliderShape::Sphere) return overlaps(b, a.pos, a.radius);
   if (a.type == ColliderShape::Box && b.type == ColliderShape::Box) {
@@ -92,7 +114,7 @@ void PhysicsWorld::Impl::gatherContacts() {
     const int a = colliderOf(m->getBody0(), pt.m_index0);
     const int b = colliderOf(m->getBody1(), pt.m_index1);
     if (a < 0 || b < 0 || a == b) continue;
-    PairState s;
+    Touch s;
     s.lo = std::min(a, b);
     s.hi = std::max(a, b);
     s.key = pairKey(s.lo, s.hi);
@@ -103,15 +125,15 @@ void PhysicsWorld::Impl::gatherContacts() {
     s.normalToLo = s.lo == a ? nb : -nb;
     curr.push_back(s);
   }
-  std::sort(curr.begin(), curr.end(), [](const PairState& x, const PairState& y) {
+  std::sort(curr.begin(), curr.end(), [](const Touch& x, const Touch& y) {
     return x.key < y.key || (x.key == y.key && x.minDist < y.minDist);
   });
   curr.erase(std::unique(curr.begin(), curr.end(),
-                         [](const PairState& x, const PairState& y) { return x.key == y.key; }),
+                         [](const Touch& x, const Touch& y) { return x.key == y.key; }),
              curr.end());
 }
 
-bool PhysicsWorld::Impl::touching(const PairState& s) {
+bool PhysicsWorld::Impl::touching(const Touch& s) {
   return s.trigger ? s.minDist <= 0 : s.minDist <= kContactSlop;
 }
 
@@ -122,10 +144,11 @@ void PhysicsWorld::Impl::pushEvent(EventType type, const PairState& s) {
       {type, s, lo.gen, hi.gen, Ref<Collider>(lo.collider), Ref<Collider>(hi.collider)});
 }
 
+// The pairs that still touch stay where they are in prev, keeping the bodies that heard their
+// enter; the rest close up behind them.
 void PhysicsWorld::Impl::diffPairs() {
   events.clear();
-  next.clear();
-  size_t i = 0, j = 0;
+  size_t i = 0, j = 0, kept = 0;
   while (i < prev.size() || j < curr.size()) {
     if (j == curr.size() || (i < prev.size() && prev[i].key < curr[j].key)) {
       if (prev[i].trigger) pushEvent(EventType::Exit, prev[i]);
@@ -136,15 +159,14 @@ void PhysicsWorld::Impl::diffPairs() {
       ++j;
     } else {
       const PairState& was = prev[i];
-      const PairState& now = curr[j];
+      const Touch& now = curr[j];
       if (was.trigger != now.trigger) {
         // One side turned trigger or back: a different kind of pair.
         if (was.trigger) pushEvent(EventType::Exit, was);
         if (touching(now)) pushEvent(now.trigger ? EventType::Enter : EventType::Collide, now);
       } else if (!now.trigger || touching(now)) {
-        next.push_back(now);
-        next.back().bodyLo = was.bodyLo;
-        next.back().bodyHi = was.bodyHi;
+        if (kept != i) prev[kept] = std::move(prev[i]);
+        static_cast<Touch&>(prev[kept++]) = now;
       } else {
         pushEvent(EventType::Exit, was);
       }
@@ -152,7 +174,7 @@ void PhysicsWorld::Impl::diffPairs() {
       ++j;
     }
   }
-  prev.swap(next);
+  prev.resize(kept);
 }
 
 bool PhysicsWorld::Impl::live(int id, uint32_t gen) const {
@@ -178,10 +200,13 @@ void PhysicsWorld::Impl::sendTrigger(Collider& self, GameObject* selfBody, Colli
   if (selfBody && selfBody != &g) sendTo(*selfBody, call);
 }
 
-Vec3 PhysicsWorld::Impl::velocityOf(int id) const {
-  const ColliderProxy& p = *colliders[id];
+Vec3 PhysicsWorld::Impl::velocityOf(int id) {
+  ColliderProxy& p = *colliders[id];
   if (p.kind == Kind::Part) return vec(bodies[p.body]->preVelocity);
-  if (p.kind == Kind::Kinematic) return vec(p.object->getLinearVelocity());
+  if (p.kind == Kind::Kinematic) {
+    payVelocity(p);
+    return vec(p.object->getLinearVelocity());
+  }
   return {};
 }
 

@@ -217,6 +217,8 @@ struct ColliderProxy : recycled::Taken {
   bool awake = false;    // kinematic, in the awake list
   float idle = 0;        // kinematic: seconds since its pose last changed
   uint32_t settled = 0;  // kinematic: the step whose sync gave it its velocity
+  // Kinematic: its velocity over the last step's move is still to be worked out (payVelocity).
+  bool velocityOwed = false;
   bool warned = false;
   int layer = 0;  // its object's, when it was built
   int body = -1;
@@ -269,13 +271,18 @@ struct BodyProxy : recycled::Taken {
   btTransform written = btTransform::getIdentity();
 };
 
-struct PairState {
+// A pair of colliders touching in this step. Plain data, so a step's list sorts by plain copies.
+struct Touch {
   uint64_t key = 0;
   int lo = -1, hi = -1;
   bool trigger = false;
   float minDist = 0;
   Vec3 point{};
   Vec3 normalToLo{};  // from hi towards lo
+};
+
+// A pair that was touching after the last step.
+struct PairState : Touch {
   // The body objects that heard the enter, so the exit reaches them even if the body is gone.
   Ref<GameObject> bodyLo, bodyHi;
 };
@@ -461,7 +468,8 @@ struct PhysicsWorld::Impl {
   std::vector<int> movedStatics;
   // Kinematic objects that may still be moving; they get their velocity and fall asleep here.
   std::vector<int> awakeKinematics;
-  std::vector<PairState> prev, curr, next;
+  std::vector<PairState> prev;
+  std::vector<Touch> curr;
   std::vector<PairEvent> events;
   std::vector<RemovalExit> removals;
   std::vector<std::pair<const btDbvtNode*, float>> rayStack;
@@ -528,7 +536,9 @@ struct PhysicsWorld::Impl {
 
   void wakeKinematic(int id) {
     ColliderProxy& p = *colliders[id];
-    p.object->activate(true);
+    // A mover is awake nearly always, and then activating it would change nothing.
+    const btRigidBody& o = *p.object;
+    if (o.getActivationState() != ACTIVE_TAG || o.getDeactivationTime() != 0) o.activate(true);
     p.idle = 0;
     if (p.awake) return;
     p.awake = true;
@@ -539,6 +549,22 @@ struct PhysicsWorld::Impl {
   // solver and collision reports read it; one left alone for the deactivation time sleeps.
   void settleKinematics();
   void kinematicVelocity(btRigidBody& o, const btTransform& now);
+
+  // A kinematic object's velocity over a step's move, from its interpolation pose to its world
+  // pose, is worked out only when read: by a solid pair's narrow phase (so the solver) or a
+  // collision report. Most movers touch nothing solid, so most steps never ask. While it is owed,
+  // both poses stay put: whatever would move either pays first, and a new step, which no longer
+  // reads the last one's velocity, lets the move's start catch up instead.
+  void payVelocity(ColliderProxy& p) {
+    if (!p.velocityOwed) return;
+    p.velocityOwed = false;
+    kinematicVelocity(*p.object, p.object->getWorldTransform());
+  }
+  void dropVelocity(ColliderProxy& p) {
+    if (!p.velocityOwed) return;
+    p.velocityOwed = false;
+    p.object->setInterpolationWorldTransform(p.object->getWorldTransform());
+  }
 
   // Objects that leave physics stay in the broadphase or world, switched off, so that bringing
   // them back (pooled objects, above all) allocates nothing. Scene loads clear out the unused ones.
@@ -592,9 +618,10 @@ struct PhysicsWorld::Impl {
 
   void gatherContacts();
 
-  static bool touching(const PairState& s);
+  static bool touching(const Touch& s);
 
   void pushEvent(EventType type, const PairState& s);
+  void pushEvent(EventType type, const Touch& t) { pushEvent(type, PairState{t, {}, {}}); }
 
   void diffPairs();
 
@@ -604,7 +631,7 @@ struct PhysicsWorld::Impl {
 
   static void sendTrigger(Collider& self, GameObject* selfBody, Collider& other, bool enter);
 
-  Vec3 velocityOf(int id) const;
+  Vec3 velocityOf(int id);
 
   void sendCollision(int selfId, int otherId, Vec3 point, Vec3 normalToSelf);
 

@@ -3,6 +3,12 @@
 
 namespace engine {
 
+namespace {
+bool sameTurn(Quat a, Quat b) {
+  return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
   ColliderProxy& p = *colliders[id];
   Vec3 pos, s;
@@ -11,7 +17,11 @@ void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
   if (!colliderPose(p, pos, rot, s)) return;
   const bool rescaled = !(s == p.scale);
   if (rescaled) buildShape(p, s);
-  const btTransform tr(bt(rot), bt(pos));
+  // An own object that only slid keeps the basis its turn gave it last time (its query pose
+  // holds that turn), instead of working it out of the quaternion again.
+  const btTransform tr = p.kind != Kind::Part && p.q.valid && sameTurn(rot, p.q.rot)
+                             ? btTransform(p.object->getWorldTransform().getBasis(), bt(pos))
+                             : btTransform(bt(rot), bt(pos));
   switch (p.kind) {
     case Kind::Static: {
       btRigidBody& o = *p.object;
@@ -27,11 +37,15 @@ void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
     }
     case Kind::Kinematic: {
       btRigidBody& o = *p.object;
+      if (inStep)
+        dropVelocity(p);
+      else
+        payVelocity(p);  // this step's velocity may still be read
       o.setWorldTransform(tr);
       updateBox(p, tr, !axisAligned(rot));
       wakeKinematic(id);
-      if (inStep) {  // while the object is at hand
-        kinematicVelocity(o, tr);
+      if (inStep) {
+        p.velocityOwed = true;
         p.settled = stepNo;
       }
       break;
@@ -136,8 +150,9 @@ void PhysicsWorld::Impl::settleKinematics() {
     if (p.settled != stepNo) {
       // Not moved by this step's sync; maybe since the last step (riding a dynamic body).
       btRigidBody& o = *p.object;
+      dropVelocity(p);
       const bool moved = !(o.getWorldTransform() == o.getInterpolationWorldTransform());
-      kinematicVelocity(o, o.getWorldTransform());
+      p.velocityOwed = true;
       if (moved) {
         p.idle = 0;
       } else if ((p.idle += stepDt) > gDeactivationTime) {

@@ -87,6 +87,57 @@ TEST_F(PhysicsStaticKinematicTest, KinematicMoverReportsItsSpeedInCollisions) {
   }
 }
 
+// A mover's speed in a collision is its move over the last step alone: not a speed it had steps
+// before, and all of the step's move however many syncs it went through.
+TEST_F(PhysicsStaticKinematicTest, KinematicMoverSpeedIsItsMoveOverTheLastStep) {
+  struct Case {
+    const char* name;
+    int runUpSteps;     // steps of 0.1 along x, far from the ball, first
+    int stillSteps;     // then standing
+    int syncsInMove;    // then the move into the ball, 0.1 along x, in this many syncs (0: none)
+    float ballSpeed;    // the ball's own speed along -x
+    float pusherSpeed;  // what the ball must see the pusher come at
+  } cases[] = {
+      {"stopped after a run-up, the ball rolls into it", 10, 5, 0, 3, 0},
+      {"standing the step after its run-up", 10, 0, 0, 3, 0},
+      {"one move in two syncs", 0, 1, 2, 0, 5},
+      {"moved by a sync between steps", 0, 1, 1, 0, 5},
+      {"after a run-up, one move in three syncs", 10, 0, 3, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& pusher = box("pusher", {-20, 0, 0}).gameObject();
+    pusher.addComponent<Rigidbody>().setIsKinematic(true);
+    step();
+    for (int i = 0; i < c.runUpSteps; ++i) {
+      pusher.transform().translate({0.1f, 0, 0});
+      step();
+    }
+    // The ball waits, or rolls in, to meet the pusher's face in the last step below.
+    const float face = pusher.transform().position().x + 0.5f;
+    const float gap = c.syncsInMove > 0 ? 0.05f : -0.02f;
+    const float rollIn = c.ballSpeed * Time::kFixedDeltaTime * static_cast<float>(c.stillSteps);
+    Rigidbody& ball = this->ball("ball", {face + 0.5f + gap + rollIn, 0, 0});
+    ball.setUseGravity(false);
+    ball.setVelocity({-c.ballSpeed, 0, 0});
+    auto& rec = record(ball.gameObject());
+    step(c.stillSteps);
+    ASSERT_EQ(take(), Events{});
+    for (int i = 0; i < c.syncsInMove; ++i) {
+      pusher.transform().translate({0.1f / static_cast<float>(c.syncsInMove), 0, 0});
+      if (i + 1 < c.syncsInMove || c.syncsInMove == 1) Physics::syncTransforms();
+    }
+    step();
+    ASSERT_EQ(take(), (Events{"ball:collide:pusher"}));
+    EXPECT_TRUE(approx(rec.last.relativeVelocity, {c.pusherSpeed + c.ballSpeed, 0, 0}, 0.05f))
+        << rec.last.relativeVelocity.x;
+    eng.destroy(ball.gameObject());
+    eng.destroy(pusher);
+    step();
+    take();
+  }
+}
+
 // A mover turning about the vertical (a walker's heading) pushes the way it sweeps, as fast as
 // its turn moves the point of contact.
 TEST_F(PhysicsStaticKinematicTest, TurningMoverHitsWithTheSpeedOfItsSweep) {

@@ -76,6 +76,41 @@ TEST_F(PhysicsTriggerTest, EnterAndExitFollowTheRules) {
   }
 }
 
+// A sphere trigger touches a box by its nearest point: along a face, across an edge, at a corner,
+// the same whether the box stands unturned or turned a quarter round to the same place.
+TEST_F(PhysicsTriggerTest, SphereTriggerMeetsABoxByItsNearestPoint) {
+  struct Case {
+    const char* name;
+    Vec3 at;  // the sphere's centre; the box spans ±(1, 0.5, 2), the sphere's radius is 0.5
+    bool touches;
+  } cases[] = {
+      {"in front of a face", {1.49f, 0, 0}, true},
+      {"off a face", {1.51f, 0, 0}, false},
+      {"across an edge", {1.34f, 0.2f, 2.34f}, true},
+      {"off an edge", {1.36f, 0.2f, 2.36f}, false},
+      {"at a corner", {1.28f, 0.78f, 2.28f}, true},
+      {"off a corner", {1.3f, 0.8f, 2.3f}, false},
+      {"inside", {0.2f, 0.1f, -1.5f}, true},
+  };
+  for (bool turned : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (turned ? ", turned box" : ", unturned box"));
+      BoxCollider& b = box("box", {}, turned ? Vec3{4, 1, 2} : Vec3{2, 1, 4});
+      if (turned) b.transform().setRotation(Quat::euler(0, 90, 0));
+      SphereCollider& s = sphere("sphere", c.at, 0.5f);
+      s.setIsTrigger(true);
+      s.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+      record(s.gameObject());
+      step();
+      EXPECT_EQ(take(), c.touches ? Events{"sphere:enter:box"} : Events{});
+      eng.destroy(b.gameObject());
+      eng.destroy(s.gameObject());
+      step();
+      take();
+    }
+  }
+}
+
 struct LeaveCase {
   const char* name;
   std::function<void(Engine&, GameObject&)> leave;
@@ -159,6 +194,28 @@ TEST_F(PhysicsTriggerTest, BodyOnAParentMakesAChildColliderCount) {
   root.getComponent<Rigidbody>()->setEnabled(false);
   step();
   EXPECT_EQ(takeSorted(), (Events{"child:exit:volume", "root:exit:volume", "volume:exit:child"}));
+}
+
+// The body that heard a pair's enter hears its exit, also when pairs before it in the list have
+// ended in between and the body has gone since.
+TEST_F(PhysicsTriggerTest, BodyHearsTheExitsOfPairsThatOutlivedOthers) {
+  const struct {
+    const char* name;
+    float x;
+  } volumes[] = {{"first", 0}, {"second", 1.5f}, {"third", 2}};
+  for (const auto& v : volumes) box(v.name, {v.x, 0, 0}, {2, 2, 2}).setIsTrigger(true);
+  GameObject& root = object("root", {0.8f, 0, 0});
+  root.addComponent<Rigidbody>().setIsKinematic(true);
+  record(root);
+  object("child", {0.8f, 0, 0}, &root.transform()).addComponent<SphereCollider>();
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"root:enter:first", "root:enter:second", "root:enter:third"}));
+  root.transform().setPosition({1.8f, 0, 0});  // out of the first volume only
+  step(2);
+  EXPECT_EQ(take(), (Events{"root:exit:first"}));
+  eng.destroy(*root.getComponent<Rigidbody>());
+  step(2);
+  EXPECT_EQ(takeSorted(), (Events{"root:exit:second", "root:exit:third"}));
 }
 
 TEST_F(PhysicsTriggerTest, HandlerThatDeactivatesTheOtherSideIsSafe) {
