@@ -49,7 +49,7 @@ class LimbSwing : public engine::Behaviour {
   // How often the limbs move, by where they are from the main camera: every frame up close,
   // every second frame beyond midDistance, every fourth beyond nearDistance or out of its view.
   // Nobody sees the difference, and a crowd of soldiers costs a fraction.
-  float midDistance = 15;
+  float midDistance = 10;
   float nearDistance = 45;
 
   void setLimbs(const RobotModel& m);

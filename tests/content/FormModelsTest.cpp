@@ -226,7 +226,7 @@ TEST_F(LimbSwingTest, LimbsMoveLessOftenFarFromTheViewOrOutOfIt) {
     Vec3 at;
     int moves;  // of 24 frames
   } cases[] = {
-      {"near, in view", {0, 0, 10}, 24},      {"beyond 15 m, in view", {2, 0, 25}, 12},
+      {"near, in view", {0, 0, 8}, 24},       {"beyond 10 m, in view", {2, 0, 14}, 12},
       {"beyond 45 m", {0, 0, 60}, 6},         {"behind the camera", {0, 0, -10}, 6},
       {"right beside it, behind", {1, 0, -3}, 24},
   };
