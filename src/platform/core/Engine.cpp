@@ -21,10 +21,12 @@ Engine::Engine() : input_(std::make_unique<Input>()) {
   // more copy in a long fight should not move the lot.
   objects_.reserve(8192);
   roots_.reserve(1024);
-  // Room for a busy frame's worth, so a fight's deaths do not each go to the heap.
-  destroyQueue_.reserve(64);
-  componentDestroyQueue_.reserve(64);
-  flushObjects_.reserve(64);
+  // Room for a busy frame's worth (a building coming down, a wave of effects ending), so a fight
+  // that outdoes its last busiest frame does not go to the heap for it.
+  destroyQueue_.reserve(256);
+  componentDestroyQueue_.reserve(256);
+  flushObjects_.reserve(256);
+  timedDestroys_.reserve(256);
   routineStorage_.reserve(64);
   routines_.reserve(64);
   freeRoutines_.reserve(64);

@@ -226,6 +226,9 @@ bool NavWorld::bake() {
     w.watching = true;
   }
   w.gatherSolids(settings);
+  // Rebuilds in play gather the solids again; buildings that come back must not move the lists.
+  w.solids.reserve(2 * w.solids.size() + 32);
+  w.spareSolids.reserve(w.solids.capacity());
   w.changes.clear();
   physics.takeStaticChanges(w.changes);  // what led up to now is in the bake
   w.changes.clear();
