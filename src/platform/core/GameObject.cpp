@@ -17,8 +17,6 @@ GameObject::~GameObject() {
   while (!components_.empty()) components_.pop_back();
 }
 
-bool GameObject::activeInHierarchy() const { return activeInHierarchy_; }
-
 void GameObject::setActive(bool active) { engine_->setActive(*this, active); }
 
 void GameObject::attach(std::unique_ptr<Component> c) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -53,7 +54,7 @@ class GameObject final : public Object {
   Engine& engine() const { return *engine_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool active);
   bool compareTag(std::string_view t) const { return tag == t; }
 
@@ -73,14 +74,14 @@ class GameObject final : public Object {
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+      if (auto* t = as<T>(c.get()); t && !c->destroyPending_) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+      if (auto* t = as<T>(c.get()); t && !c->destroyPending_) out.push_back(t);
     return out;
   }
   // This object first, then its children depth first.
@@ -96,7 +97,7 @@ class GameObject final : public Object {
   void getComponentsInChildren(std::vector<T*, Alloc>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+      if (auto* t = as<T>(c.get()); t && !c->destroyPending_) out.push_back(t);
     for (Transform* c : transform_->children())
       c->gameObject().getComponentsInChildren<T>(out, includeInactive);
   }
@@ -118,6 +119,25 @@ class GameObject final : public Object {
   friend class Engine;
   GameObject(Engine& e, std::string name);
   void attach(std::unique_ptr<Component> c);
+
+  // dynamic_cast<T*>, with the casts that fail remembered by the component's type: a failed
+  // cast fails for every object of that type, and searches mostly pass over other types.
+  template <class T>
+  static T* as(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+      return c;
+    } else {
+      static constexpr unsigned kKept = 8;
+      static const std::type_info* misses[kKept] = {};
+      static unsigned next = 0;
+      const std::type_info* type = &typeid(*c);
+      for (const std::type_info* m : misses)
+        if (m == type) return nullptr;
+      T* t = dynamic_cast<T*>(c);
+      if (!t) misses[next++ % kKept] = type;
+      return t;
+    }
+  }
 
   template <class T>
   static uint8_t hookMask() {

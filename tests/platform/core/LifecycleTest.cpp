@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -175,6 +176,49 @@ TEST_F(LifecycleTest, DestroyedReferencesReadEmpty) {
   (void)fresh;
   EXPECT_FALSE(p);
   EXPECT_FALSE(c);
+}
+
+// Component searches remember which component types a cast failed for; a type that matches
+// must still be found however many others were passed over first, through a base or a second
+// base alike.
+namespace searches {
+struct Shape : Behaviour {};
+struct Round final : Shape {};
+struct Square : Shape {};
+struct Hurtable {
+  virtual ~Hurtable() = default;
+};
+struct Crate : Behaviour, Hurtable {};
+template <int N>
+struct Filler : Behaviour {};
+template <int... N>
+void fill(GameObject& g, std::integer_sequence<int, N...>) {
+  (g.addComponent<Filler<N>>(), ...);
+}
+}  // namespace searches
+
+TEST_F(LifecycleTest, ComponentSearchesFindWhatMatchesWhateverWasPassedOver) {
+  using namespace searches;
+  auto& crowded = eng.createObject("crowded");
+  fill(crowded, std::make_integer_sequence<int, 12>{});  // more types than a search keeps
+  auto& square = crowded.addComponent<Square>();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(crowded.getComponent<Round>(), nullptr);
+    EXPECT_EQ(crowded.getComponent<Hurtable>(), nullptr);
+    EXPECT_EQ(crowded.getComponent<Shape>(), &square) << i;
+  }
+  auto& other = eng.createObject("other");
+  fill(other, std::make_integer_sequence<int, 12>{});
+  auto& round = other.addComponent<Round>();
+  auto& crate = other.addComponent<Crate>();
+  EXPECT_EQ(other.getComponent<Round>(), &round);
+  EXPECT_EQ(other.getComponent<Shape>(), &round);
+  EXPECT_EQ(other.getComponent<Hurtable>(), static_cast<Hurtable*>(&crate));
+  EXPECT_EQ(crowded.getComponent<Hurtable>(), nullptr);
+  auto& both = eng.createObject("both");
+  both.addComponent<Square>();
+  both.addComponent<Round>();
+  EXPECT_EQ(both.getComponents<Shape>().size(), 2u);
 }
 
 TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
