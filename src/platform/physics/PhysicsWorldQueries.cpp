@@ -247,37 +247,48 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   const __m128i mask = _mm_set1_epi32(static_cast<int>(cb.mask));
   const __m128 org[3] = {_mm_set1_ps(o[0]), _mm_set1_ps(o[1]), _mm_set1_ps(o[2])};
   const __m128 vinv[3] = {_mm_set1_ps(inv[0]), _mm_set1_ps(inv[1]), _mm_set1_ps(inv[2])};
-  for (size_t b = 0; b < boxes.blocks.size(); ++b) {
-    const FlatBoxes::Block& k = boxes.blocks[b];
-    // Boxes with nothing on the mask's layers are left out before any arithmetic.
-    const __m128i none = _mm_cmpeq_epi32(
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.layers)), mask),
-        _mm_setzero_si128());
-    if (_mm_movemask_ps(_mm_castsi128_ps(none)) == 0xF) continue;
-    const __m128i all = _mm_cmpeq_epi32(none, none);
-    __m128 t0 = _mm_setzero_ps(), t1 = reach;
-    __m128 inside = _mm_castsi128_ps(_mm_xor_si128(none, all));
-    for (int i = 0; i < 3; ++i) {
-      const __m128 lo = _mm_sub_ps(_mm_loadu_ps(k.lo[i]), pad);
-      const __m128 hi = _mm_add_ps(_mm_loadu_ps(k.hi[i]), pad);
-      if (flat[i]) {
-        inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(lo, org[i]), _mm_cmple_ps(org[i], hi)));
-        continue;
+  // Most casts are rays: without a radius the boxes need no growing.
+  auto scan = [&]<bool kGrow>() {
+    for (size_t b = 0; b < boxes.blocks.size(); ++b) {
+      const FlatBoxes::Block& k = boxes.blocks[b];
+      // Boxes with nothing on the mask's layers are left out before any arithmetic.
+      const __m128i none = _mm_cmpeq_epi32(
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.layers)), mask),
+          _mm_setzero_si128());
+      if (_mm_movemask_ps(_mm_castsi128_ps(none)) == 0xF) continue;
+      const __m128i all = _mm_cmpeq_epi32(none, none);
+      __m128 t0 = _mm_setzero_ps(), t1 = reach;
+      __m128 inside = _mm_castsi128_ps(_mm_xor_si128(none, all));
+      for (int i = 0; i < 3; ++i) {
+        __m128 lo = _mm_loadu_ps(k.lo[i]), hi = _mm_loadu_ps(k.hi[i]);
+        if constexpr (kGrow) {
+          lo = _mm_sub_ps(lo, pad);
+          hi = _mm_add_ps(hi, pad);
+        }
+        if (flat[i]) {
+          inside =
+              _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(lo, org[i]), _mm_cmple_ps(org[i], hi)));
+          continue;
+        }
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, org[i]), vinv[i]);
+        const __m128 c = _mm_mul_ps(_mm_sub_ps(hi, org[i]), vinv[i]);
+        t0 = _mm_max_ps(t0, _mm_min_ps(a, c));
+        t1 = _mm_min_ps(t1, _mm_max_ps(a, c));
       }
-      const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, org[i]), vinv[i]);
-      const __m128 c = _mm_mul_ps(_mm_sub_ps(hi, org[i]), vinv[i]);
-      t0 = _mm_max_ps(t0, _mm_min_ps(a, c));
-      t1 = _mm_min_ps(t1, _mm_max_ps(a, c));
+      int hit = _mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(t0, t1)));
+      if (!hit) continue;
+      alignas(16) float enter[4];
+      _mm_store_ps(enter, t0);
+      for (; hit; hit &= hit - 1) {
+        const int lane = __builtin_ctz(static_cast<unsigned>(hit));
+        rayEntries.push_back({enter[lane], static_cast<int>(b * 4 + lane)});
+      }
     }
-    int hit = _mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(t0, t1)));
-    if (!hit) continue;
-    alignas(16) float enter[4];
-    _mm_store_ps(enter, t0);
-    for (; hit; hit &= hit - 1) {
-      const int lane = __builtin_ctz(static_cast<unsigned>(hit));
-      rayEntries.push_back({enter[lane], static_cast<int>(b * 4 + lane)});
-    }
-  }
+  };
+  if (cb.radius > 0)
+    scan.template operator()<true>();
+  else
+    scan.template operator()<false>();
 #else
   for (size_t b = 0; b < boxes.blocks.size(); ++b) {
     const FlatBoxes::Block& k = boxes.blocks[b];
