@@ -28,7 +28,10 @@ int CharacterMotor::sphereCount() const {
 }
 
 float CharacterMotor::sphereHeight(int sphere) const {
-  const int n = sphereCount();
+  return sphereHeight(sphere, sphereCount());
+}
+
+float CharacterMotor::sphereHeight(int sphere, int n) const {
   const float span = std::max(0.f, height - 2 * radius);
   return radius + (n > 1 ? span * static_cast<float>(sphere) / static_cast<float>(n - 1) : 0.f);
 }
@@ -172,10 +175,15 @@ float CharacterMotor::backOff(float distance, Vec3 dir, Vec3 n) const {
 
 CharacterMotor::CastResult CharacterMotor::castSphere(Vec3 feet, int sphere, Vec3 dir,
                                                       float maxDistance) const {
+  return castSphere(feet, sphere, sphereCount(), dir, maxDistance);
+}
+
+CharacterMotor::CastResult CharacterMotor::castSphere(Vec3 feet, int sphere, int count, Vec3 dir,
+                                                      float maxDistance) const {
   CastResult out;
   if (!(maxDistance > 0)) return out;
   RaycastHit h;
-  const Vec3 origin = feet + Vec3::up() * sphereHeight(sphere);
+  const Vec3 origin = feet + Vec3::up() * sphereHeight(sphere, count);
   if (!sphereCastSkipping(origin, radius, dir, maxDistance + skin / kMinCos, h)) return out;
   const float allowed = backOff(h.distance, dir, h.normal);
   if (allowed >= maxDistance) return out;
@@ -192,7 +200,7 @@ CharacterMotor::CastResult CharacterMotor::castCapsule(Vec3 feet, Vec3 dir,
   const int n = sphereCount();
   float reach = maxDistance;
   for (int i = 0; i < n; ++i) {
-    CastResult c = castSphere(feet, i, dir, reach);
+    CastResult c = castSphere(feet, i, n, dir, reach);
     if (c.hit) {
       best = c;
       reach = c.distance;  // later spheres only matter if they stop it sooner
