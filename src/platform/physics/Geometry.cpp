@@ -58,7 +58,7 @@ bool slab(Vec3 o, Vec3 d, Vec3 half, float& tNear, int& axis, float& sign) {
 bool unturned(Quat q) {
   return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
 }
-Vec3 turn(Quat q, bool flat, Vec3 v) {
+[[gnu::always_inline]] inline Vec3 turn(Quat q, bool flat, Vec3 v) {
   return flat && std::isfinite(v.x + v.y + v.z) ? v + Vec3{} : q * v;
 }
 
@@ -297,8 +297,10 @@ float sqDistSegmentSegment(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
 
 bool boxesOverlap(Vec3 ca, Quat ra, Vec3 ha, Vec3 cb, Quat rb, Vec3 hb) {
   // Separating axes: three faces of each box and the nine edge cross products.
-  const Vec3 A[3] = {ra * Vec3{1, 0, 0}, ra * Vec3{0, 1, 0}, ra * Vec3{0, 0, 1}};
-  const Vec3 B[3] = {rb * Vec3{1, 0, 0}, rb * Vec3{0, 1, 0}, rb * Vec3{0, 0, 1}};
+  // A trigger volume is mostly an unturned box.
+  const bool fa = unturned(ra), fb = unturned(rb);
+  const Vec3 A[3] = {turn(ra, fa, {1, 0, 0}), turn(ra, fa, {0, 1, 0}), turn(ra, fa, {0, 0, 1})};
+  const Vec3 B[3] = {turn(rb, fb, {1, 0, 0}), turn(rb, fb, {0, 1, 0}), turn(rb, fb, {0, 0, 1})};
   const float a[3] = {ha.x, ha.y, ha.z}, b[3] = {hb.x, hb.y, hb.z};
   float R[3][3], AbsR[3][3];
   for (int i = 0; i < 3; ++i)

@@ -33,6 +33,8 @@ TEST(PhysicsGeometryTest, BoxesOverlapOnlyWhenNoAxisSeparatesThem) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(geom::boxesOverlap({}, {}, unit, c.cb, c.rb, unit), c.overlap);
     EXPECT_EQ(geom::boxesOverlap(c.cb, c.rb, unit, {}, {}, unit), c.overlap);
+    // An unturned box takes a short way; w = -1 turns no more but goes the long way.
+    EXPECT_EQ(geom::boxesOverlap({}, Quat{0, 0, 0, -1}, unit, c.cb, c.rb, unit), c.overlap);
   }
 }
 
