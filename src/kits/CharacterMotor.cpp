@@ -18,6 +18,9 @@ namespace {
 constexpr int kMaxSkips = 4;          // triggers or own colliders passed through per cast
 constexpr float kMinCos = 0.2f;       // grazing contacts back off at most skin / kMinCos
 constexpr float kEdgeGroundY = 0.3f;  // a kerb edge we are coming down onto still holds us
+// Far more than the rounding of a sweep in a level's coordinates: a sweep that keeps this far
+// clear of a box's thinnest slab misses the box whatever the exact test would round to.
+constexpr float kSlabSlack = 0.01f;
 }  // namespace
 
 int CharacterMotor::sphereCount() const {
@@ -28,7 +31,10 @@ int CharacterMotor::sphereCount() const {
 }
 
 float CharacterMotor::sphereHeight(int sphere) const {
-  const int n = sphereCount();
+  return sphereHeight(sphere, sphereCount());
+}
+
+float CharacterMotor::sphereHeight(int sphere, int n) const {
   const float span = std::max(0.f, height - 2 * radius);
   return radius + (n > 1 ? span * static_cast<float>(sphere) / static_cast<float>(n - 1) : 0.f);
 }
@@ -75,6 +81,11 @@ void CharacterMotor::gather(Vec3 feet, float reach) const {
                          absv(s.rot * Vec3{0, 0, s.half.z});
         s.lo = s.pos - ext;
         s.hi = s.pos + ext;
+        const int thin = s.half.x <= s.half.y && s.half.x <= s.half.z ? 0
+                         : s.half.y <= s.half.z                       ? 1
+                                                                      : 2;
+        s.thinAxis = s.rot * axisVec(thin);
+        s.thinHalf = comp(s.half, thin) + kSlabSlack;
         break;
       }
       case ColliderShape::Sphere: {
@@ -127,9 +138,16 @@ bool CharacterMotor::sphereCastSkipping(Vec3 origin, float r, Vec3 dir, float ma
       bool ok = false;
       Vec3 contact;
       switch (s.type) {
-        case ColliderShape::Box:
+        case ColliderShape::Box: {
+          // The floor under the upper spheres and a wall beside a sweep along it pass the world
+          // box test; many of them stay clear of the box's thinnest slab from end to end.
+          const float p0 = dot(origin - s.pos, s.thinAxis);
+          const float p1 = p0 + dot(dir, s.thinAxis) * best;
+          const float reach = s.thinHalf + r;
+          if (std::min(p0, p1) > reach || std::max(p0, p1) < -reach) continue;
           ok = geom::sweepSphereBox(origin, r, dir, best, s.pos, s.rot, s.half, h, contact);
           break;
+        }
         case ColliderShape::Sphere:
           ok = geom::raySphere(origin, dir, best, s.pos, s.radius + r, h);
           break;
@@ -172,10 +190,15 @@ float CharacterMotor::backOff(float distance, Vec3 dir, Vec3 n) const {
 
 CharacterMotor::CastResult CharacterMotor::castSphere(Vec3 feet, int sphere, Vec3 dir,
                                                       float maxDistance) const {
+  return castSphere(feet, sphere, sphereCount(), dir, maxDistance);
+}
+
+CharacterMotor::CastResult CharacterMotor::castSphere(Vec3 feet, int sphere, int count, Vec3 dir,
+                                                      float maxDistance) const {
   CastResult out;
   if (!(maxDistance > 0)) return out;
   RaycastHit h;
-  const Vec3 origin = feet + Vec3::up() * sphereHeight(sphere);
+  const Vec3 origin = feet + Vec3::up() * sphereHeight(sphere, count);
   if (!sphereCastSkipping(origin, radius, dir, maxDistance + skin / kMinCos, h)) return out;
   const float allowed = backOff(h.distance, dir, h.normal);
   if (allowed >= maxDistance) return out;
@@ -192,7 +215,7 @@ CharacterMotor::CastResult CharacterMotor::castCapsule(Vec3 feet, Vec3 dir,
   const int n = sphereCount();
   float reach = maxDistance;
   for (int i = 0; i < n; ++i) {
-    CastResult c = castSphere(feet, i, dir, reach);
+    CastResult c = castSphere(feet, i, n, dir, reach);
     if (c.hit) {
       best = c;
       reach = c.distance;  // later spheres only matter if they stop it sooner

@@ -96,11 +96,16 @@ class CharacterMotor {
     ColliderShape type = ColliderShape::Box;
     Vec3 pos{};
     Quat rot{};
-    Vec3 half{};       // boxes
-    float radius = 0;  // spheres and capsules
-    Vec3 a{}, b{};     // capsule segment
-    Vec3 lo{}, hi{};   // its world box: a sweep whose box misses it cannot touch it
+    Vec3 half{};         // boxes
+    Vec3 thinAxis{};     // boxes: the axis they are thinnest along, and
+    float thinHalf = 0;  // half their size along it, with room for rounding
+    float radius = 0;    // spheres and capsules
+    Vec3 a{}, b{};       // capsule segment
+    Vec3 lo{}, hi{};     // its world box: a sweep whose box misses it cannot touch it
   };
+  // The same, for a capsule of `count` spheres: a sweep of the column works the count out once.
+  float sphereHeight(int sphere, int count) const;
+  CastResult castSphere(Vec3 feet, int sphere, int count, Vec3 dir, float maxDistance) const;
   // Collects the shapes a move of the capsule from `feet` by up to `reach` can touch.
   void gather(Vec3 feet, float reach) const;
   bool ignored(const Collider* c) const;

@@ -53,12 +53,25 @@ bool slab(Vec3 o, Vec3 d, Vec3 half, float& tNear, int& axis, float& sign) {
   return true;
 }
 
+// A quaternion with no axis part and w = 1 turns a finite vector into itself, save that -0
+// comes out +0, which is what adding +0 does; that is much cheaper than the product.
+bool unturned(Quat q) {
+  return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
+}
+[[gnu::always_inline]] inline Vec3 turn(Quat q, bool flat, Vec3 v) {
+  return flat && std::isfinite(v.x + v.y + v.z) ? v + Vec3{} : q * v;
+}
+
 bool inTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
   return dot(cross(b - a, p - a), n) >= 0 && dot(cross(c - b, p - b), n) >= 0 &&
          dot(cross(a - c, p - c), n) >= 0;
 }
 
 }  // namespace
+
+Vec3 turn(Quat q, Vec3 v) {
+  return turn(q, unturned(q), v);
+}
 
 bool raySphere(Vec3 o, Vec3 d, float maxT, Vec3 c, float r, Hit& h) {
   const Vec3 m = o - c;
@@ -153,8 +166,9 @@ bool rayTriangle(Vec3 o, Vec3 d, float maxT, Vec3 a, Vec3 b, Vec3 c, Hit& h) {
 
 bool sweepSphereBox(Vec3 o, float r, Vec3 d, float maxT, Vec3 c, Quat rot, Vec3 half, Hit& h,
                     Vec3& contact) {
+  const bool flat = unturned(rot);  // the inverse of such a rotation is one too
   const Quat inv = rot.inverse();
-  const Vec3 lo = inv * (o - c), ld = inv * d;
+  const Vec3 lo = turn(inv, flat, o - c), ld = turn(inv, flat, d);
   if ((lo - clampBox(lo, half)).sqrLength() <= r * r) return false;
   // Against the box grown by r; where that entry lies beyond two or three faces, the rounded
   // edges and corners decide.
@@ -171,7 +185,7 @@ bool sweepSphereBox(Vec3 o, float r, Vec3 d, float maxT, Vec3 c, Quat rot, Vec3 
   }
   const int mask = below | above;
   Vec3 n;
-  if (std::popcount(static_cast<unsigned>(mask)) <= 1) {
+  if ((mask & (mask - 1)) == 0) {  // beyond one face at most
     if (mask) {
       axis = std::countr_zero(static_cast<unsigned>(mask));
       sign = (above & mask) ? 1.f : -1.f;
@@ -202,8 +216,8 @@ bool sweepSphereBox(Vec3 o, float r, Vec3 d, float maxT, Vec3 c, Quat rot, Vec3 
     t = best;
   }
   h.t = t;
-  h.normal = rot * n;
-  contact = c + rot * clampBox(lo + ld * t, half);
+  h.normal = turn(rot, flat, n);
+  contact = c + turn(rot, flat, clampBox(lo + ld * t, half));
   return true;
 }
 
@@ -283,8 +297,10 @@ float sqDistSegmentSegment(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
 
 bool boxesOverlap(Vec3 ca, Quat ra, Vec3 ha, Vec3 cb, Quat rb, Vec3 hb) {
   // Separating axes: three faces of each box and the nine edge cross products.
-  const Vec3 A[3] = {ra * Vec3{1, 0, 0}, ra * Vec3{0, 1, 0}, ra * Vec3{0, 0, 1}};
-  const Vec3 B[3] = {rb * Vec3{1, 0, 0}, rb * Vec3{0, 1, 0}, rb * Vec3{0, 0, 1}};
+  // A trigger volume is mostly an unturned box.
+  const bool fa = unturned(ra), fb = unturned(rb);
+  const Vec3 A[3] = {turn(ra, fa, {1, 0, 0}), turn(ra, fa, {0, 1, 0}), turn(ra, fa, {0, 0, 1})};
+  const Vec3 B[3] = {turn(rb, fb, {1, 0, 0}), turn(rb, fb, {0, 1, 0}), turn(rb, fb, {0, 0, 1})};
   const float a[3] = {ha.x, ha.y, ha.z}, b[3] = {hb.x, hb.y, hb.z};
   float R[3][3], AbsR[3][3];
   for (int i = 0; i < 3; ++i)

@@ -5,6 +5,10 @@
 
 namespace engine::geom {
 
+// q * v bit for bit, but cheap when q does not turn at all (no axis part, w = 1), as many
+// boxes in a level do not.
+Vec3 turn(Quat q, Vec3 v);
+
 struct Hit {
   float t = 0;  // distance travelled along the direction
   Vec3 normal{};

@@ -92,33 +92,36 @@ bool PhysicsWorld::Impl::castShape(const QueryShape& q, Vec3 o, Vec3 d, float r,
       point = o + d * h.t - h.normal * r;
       return true;
     }
-    case ColliderShape::Mesh: {
-      if (!usableScale(q.scale)) return false;
-      if (r > 0 && meshOverlap(q, o, r)) return false;
-      const Quat inv = q.rot.inverse();
-      TriangleRay cb;
-      cb.o = inv * (o - q.pos);
-      cb.d = inv * d;
-      cb.s = q.scale;
-      cb.best = maxT;
-      cb.radius = r;
-      const Vec3 end = cb.o + cb.d * maxT;
-      const btVector3 from(cb.o.x / q.scale.x, cb.o.y / q.scale.y, cb.o.z / q.scale.z);
-      const btVector3 to(end.x / q.scale.x, end.y / q.scale.y, end.z / q.scale.z);
-      if (r > 0) {
-        btVector3 mn, mx;
-        unscaledBox(Vec3{-r, -r, -r}, Vec3{r, r, r}, q.scale, mn, mx);
-        const_cast<detail::MeshBvh*>(q.mesh)->shape.performConvexcast(&cb, from, to, mn, mx);
-      } else {
-        const_cast<detail::MeshBvh*>(q.mesh)->shape.performRaycast(&cb, from, to);
-      }
-      if (cb.tri < 0) return false;
-      h.t = cb.best;
-      h.normal = q.rot * cb.normal;
-      point = o + d * h.t - h.normal * r;
-      tri = cb.tri;
-      return true;
-    }
+    case ColliderShape::Mesh:
+      // Out of line: its triangle walker makes a big frame that the box, sphere and capsule casts,
+      // by far the most, would otherwise set up on every call.
+      return [&]() __attribute__((noinline)) {
+        if (!usableScale(q.scale)) return false;
+        if (r > 0 && meshOverlap(q, o, r)) return false;
+        const Quat inv = q.rot.inverse();
+        TriangleRay cb;
+        cb.o = inv * (o - q.pos);
+        cb.d = inv * d;
+        cb.s = q.scale;
+        cb.best = maxT;
+        cb.radius = r;
+        const Vec3 end = cb.o + cb.d * maxT;
+        const btVector3 from(cb.o.x / q.scale.x, cb.o.y / q.scale.y, cb.o.z / q.scale.z);
+        const btVector3 to(end.x / q.scale.x, end.y / q.scale.y, end.z / q.scale.z);
+        if (r > 0) {
+          btVector3 mn, mx;
+          unscaledBox(Vec3{-r, -r, -r}, Vec3{r, r, r}, q.scale, mn, mx);
+          const_cast<detail::MeshBvh*>(q.mesh)->shape.performConvexcast(&cb, from, to, mn, mx);
+        } else {
+          const_cast<detail::MeshBvh*>(q.mesh)->shape.performRaycast(&cb, from, to);
+        }
+        if (cb.tri < 0) return false;
+        h.t = cb.best;
+        h.normal = q.rot * cb.normal;
+        point = o + d * h.t - h.normal * r;
+        tri = cb.tri;
+        return true;
+      }();
   }
   return false;
 }
