@@ -122,7 +122,9 @@ TEST_F(GameplayFeedbackTest, ShotsAreSeenAndHeardAndOnlyHitsOnTargetsMark) {
     fb->shotFired(c.shot);
     frame();
     EXPECT_EQ(played(c.gun), guns + 1) << c.name;
-    if (c.impact) EXPECT_EQ(played(c.impact), impacts + 1) << c.name;
+    if (c.impact) {
+      EXPECT_EQ(played(c.impact), impacts + 1) << c.name;
+    }
     EXPECT_EQ(played("HitMarker"), ticks + (c.marker ? 1 : 0)) << c.name;
     EXPECT_EQ(shown("Crosshair/Hit0"), c.marker) << c.name;
     // Every shot has its tracer and flash, and they go out a moment later.

@@ -66,31 +66,27 @@ class Camera : public Behaviour {
 
  private:
   DrawProxy proxy_;
-  // The view as last worked out, good while the transform's world version is the one it was
-  // read at: health bars and markers ask for it many times a frame. A copy starts without.
-  struct ViewCache {
-    Mat4 view;
-    uint32_t version = 0;
+  // What a camera works out and keeps; a copy of the camera starts without.
+  struct Kept {
     bool known = false;
-    ViewCache() = default;
-    ViewCache(const ViewCache&) {}
-    ViewCache& operator=(const ViewCache&) {
+    Kept() = default;
+    Kept(const Kept&) {}
+    Kept& operator=(const Kept&) {
       known = false;
       return *this;
     }
   };
+  // The view as last worked out, good while the transform's world version is the one it was
+  // read at: health bars and markers ask for it many times a frame.
+  struct ViewCache : Kept {
+    Mat4 view;
+    uint32_t version = 0;
+  };
   mutable ViewCache view_;
   // The two projection terms a screen point needs, for the field of view and aspect they were
-  // worked out for (the tangent is the cost). A copy starts without.
-  struct ScreenCache {
+  // worked out for (the tangent is the cost).
+  struct ScreenCache : Kept {
     float fieldOfView = 0, aspect = 0, x = 0, y = 0;
-    bool known = false;
-    ScreenCache() = default;
-    ScreenCache(const ScreenCache&) {}
-    ScreenCache& operator=(const ScreenCache&) {
-      known = false;
-      return *this;
-    }
   };
   mutable ScreenCache screen_;
 };
