@@ -1,6 +1,7 @@
 #pragma once
 // Private to nav/: the state behind NavWorld, shared by its sources (NavWorld.cpp: the service,
-// queries and crowd; NavBake.cpp: level geometry and tiles). Only nav/*.cpp include this.
+// queries and crowd; NavBake.cpp: level geometry and tiles; NavCrowdRest.cpp: who sits a crowd
+// step out). Only nav/*.cpp include this.
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -112,7 +113,7 @@ struct NavWorld::Impl {
   float crowdTime = 0;  // fixed time the crowd has not stepped yet
   int crowdSkipped = 0;
   bool crowdFullWarned = false;
-  // Standing agents that nothing can reach sit the crowd's step out; see NavWorld.cpp.
+  // Standing agents that nothing can reach sit the crowd's step out; see NavCrowdRest.cpp.
   std::vector<nav_detail::Body> bodies;
   std::vector<nav_detail::SweepKey> sweep;
   std::vector<int> pushedScratch;
