@@ -262,7 +262,10 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
       const __m128i all = _mm_cmpeq_epi32(none, none);
       __m128 t0 = _mm_setzero_ps(), t1 = reach;
       __m128 inside = _mm_castsi128_ps(_mm_xor_si128(none, all));
-      for (int i = 0; i < 3; ++i) {
+      // Each slab only narrows what the last left: once no box is left, the rest go untested.
+      // Across the ground first, where most boxes a ray misses are missed.
+      for (int i : {0, 2, 1}) {
+        if (i != 0 && !_mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(t0, t1)))) break;
         __m128 lo = _mm_loadu_ps(k.lo[i]), hi = _mm_loadu_ps(k.hi[i]);
         if constexpr (kGrow) {
           lo = _mm_sub_ps(lo, pad);
