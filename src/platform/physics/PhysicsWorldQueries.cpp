@@ -144,12 +144,19 @@ struct PhysicsWorld::Impl::CastCallback : btBroadphaseRayCallback {
     if ((ignoreBody >= 0 && p.body == ignoreBody) || (solidsOnly && p.trigger)) return;
     const QueryShape& q = p.q;
     // Start near the shape: keeps far rays precise and skips shapes beyond the best hit.
-    const float t0 = std::max(0.f, dot(q.pos - o, d) - q.bound - radius - 1.f);
+    const Vec3 rel = q.pos - o;
+    const float along = dot(rel, d);
+    const float t0 = std::max(0.f, along - q.bound - radius - 1.f);
     // Equal distances go to the lower collider, whatever order the boxes come in: a lower one
     // looks a hair beyond the best hit, so a hit just at it is found and compared.
     const bool mayTie = hit >= 0 && id < hit;
     if (t0 > best || (t0 == best && !mayTie)) return;
     const float room = mayTie ? tieReach() - t0 : best - t0;
+    // A ray that passes the shape's bounding sphere by more than rounding ever reaches cannot
+    // touch it (the parts of a building, above all, sit beside most rays into its box).
+    const float reach = q.bound + radius + 1e-3f + 1e-5f * (std::fabs(along) + q.bound);
+    const Vec3 side = rel - d * std::clamp(along, t0, t0 + room);
+    if (side.sqrLength() > reach * reach) return;
     geom::Hit h;
     Vec3 pt;
     int tr;
