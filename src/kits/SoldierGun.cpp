@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -73,14 +72,6 @@ void SoldierGun::awake() {
   if (!health) health = gameObject().getComponent<SoldierHealth>();
   takeRelay();
 }
-
-namespace {
-// Bit for bit (a NaN is the same as itself): a cached value is good only for the same input.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-}  // namespace
 
 Vec3 SoldierGun::eye() const {
   return transform().transformPoint(eyeOffset);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/Log.h"
 
@@ -109,7 +108,7 @@ void Animator::writeBool(Parameter* p, bool value) {
 }
 void Animator::writeFloat(Parameter* p, float value) {
   // Bit-for-bit: a NaN written again is a change, as comparing would not say.
-  if (p && std::memcmp(&p->floatValue, &value, sizeof value) != 0) {
+  if (p && !sameBits(p->floatValue, value)) {
     p->floatValue = value;
     ++paramsStamp_;
   }

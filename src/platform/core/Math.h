@@ -3,9 +3,17 @@
 // then X, then Y. A heading a points along (sin a, 0, cos a).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace engine {
+
+// Bit for bit: a NaN is the same as itself and -0 is not +0, as a value kept for an input
+// must be.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 constexpr float kDeg2Rad = std::numbers::pi_v<float> / 180.f;
 constexpr float kRad2Deg = 180.f / std::numbers::pi_v<float>;

@@ -105,8 +105,7 @@ struct NavWorld::Impl {
   std::vector<int> freeAgents;
   std::vector<NavMeshObstacle*> obstacles;
   // An agent at `pos` inside an obstacle's circle goes back out to its edge along the mesh, and
-  // loses the part of its velocity that points in.
-  // True when it moved the agent.
+  // loses the part of its velocity that points in; true when it moved the agent.
   bool keepOut(dtCrowdAgent& ag, Vec3& pos);
   int nextPlan = 0;  // round-robin start for path requests
   long long requests = 0;

@@ -74,14 +74,6 @@ void PhysicsWorld::Impl::segmentOf(const QueryShape& q, Vec3& a, Vec3& b) {
 bool PhysicsWorld::Impl::shapesOverlap(const QueryShape& x, const QueryShape& y) {
   const QueryShape& a = x.type <= y.type ? x : y;  // Box < Sphere < Capsule
   const QueryShape& b = x.type <= y.type ? y : x;
-  if (b.type == ColliderShape::Sphere && a.type == ColliderShape::Box && axisAligned(a.rot)) {
-    // A volume on the ground, say: the box's nearest point without turning in and out of it.
-    const Vec3 d = b.pos - a.pos;
-    const Vec3 near =
-        a.pos + Vec3{std::clamp(d.x, -a.half.x, a.half.x), std::clamp(d.y, -a.half.y, a.half.y),
-                     std::clamp(d.z, -a.half.z, a.half.z)};
-    return (near - b.pos).sqrLength() <= b.radius * b.radius;
-  }
   if (b.type == ColliderShape::Sphere) return overlaps(a, b.pos, b.radius);
   if (a.type == ColliderShape::Sphere) return overlaps(b, a.pos, a.radius);
   if (a.type == ColliderShape::Box && b.type == ColliderShape::Box) {

@@ -657,6 +657,9 @@ struct PhysicsWorld::Impl {
   // One collider against a ray (r == 0) or a swept sphere; o is already moved up near it.
   static bool castShape(const QueryShape& q, Vec3 o, Vec3 d, float r, float maxT, geom::Hit& h,
                         Vec3& point, int& tri);
+  // Its mesh case, out of line.
+  [[gnu::noinline]] static bool castMesh(const QueryShape& q, Vec3 o, Vec3 d, float r,
+                                         float maxT, geom::Hit& h, Vec3& point, int& tri);
 
   // Calls f(id) for each collider behind a broadphase proxy that takes part in queries: the
   // collider itself, or every part of a body; parked ones are left out.

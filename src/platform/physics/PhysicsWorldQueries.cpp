@@ -73,6 +73,37 @@ bool PhysicsWorld::Impl::meshOverlap(const QueryShape& q, Vec3 center, float r) 
   return cb.found;
 }
 
+// Out of line: its triangle walker makes a big frame that the box, sphere and capsule casts, by
+// far the most, would otherwise set up on every call.
+bool PhysicsWorld::Impl::castMesh(const QueryShape& q, Vec3 o, Vec3 d, float r, float maxT,
+                                  geom::Hit& h, Vec3& point, int& tri) {
+  if (!usableScale(q.scale)) return false;
+  if (r > 0 && meshOverlap(q, o, r)) return false;
+  const Quat inv = q.rot.inverse();
+  TriangleRay cb;
+  cb.o = inv * (o - q.pos);
+  cb.d = inv * d;
+  cb.s = q.scale;
+  cb.best = maxT;
+  cb.radius = r;
+  const Vec3 end = cb.o + cb.d * maxT;
+  const btVector3 from(cb.o.x / q.scale.x, cb.o.y / q.scale.y, cb.o.z / q.scale.z);
+  const btVector3 to(end.x / q.scale.x, end.y / q.scale.y, end.z / q.scale.z);
+  if (r > 0) {
+    btVector3 mn, mx;
+    unscaledBox(Vec3{-r, -r, -r}, Vec3{r, r, r}, q.scale, mn, mx);
+    const_cast<detail::MeshBvh*>(q.mesh)->shape.performConvexcast(&cb, from, to, mn, mx);
+  } else {
+    const_cast<detail::MeshBvh*>(q.mesh)->shape.performRaycast(&cb, from, to);
+  }
+  if (cb.tri < 0) return false;
+  h.t = cb.best;
+  h.normal = q.rot * cb.normal;
+  point = o + d * h.t - h.normal * r;
+  tri = cb.tri;
+  return true;
+}
+
 bool PhysicsWorld::Impl::castShape(const QueryShape& q, Vec3 o, Vec3 d, float r, float maxT,
                                    geom::Hit& h, Vec3& point, int& tri) {
   tri = -1;
@@ -93,35 +124,7 @@ bool PhysicsWorld::Impl::castShape(const QueryShape& q, Vec3 o, Vec3 d, float r,
       return true;
     }
     case ColliderShape::Mesh:
-      // Out of line: its triangle walker makes a big frame that the box, sphere and capsule casts,
-      // by far the most, would otherwise set up on every call.
-      return [&]() __attribute__((noinline)) {
-        if (!usableScale(q.scale)) return false;
-        if (r > 0 && meshOverlap(q, o, r)) return false;
-        const Quat inv = q.rot.inverse();
-        TriangleRay cb;
-        cb.o = inv * (o - q.pos);
-        cb.d = inv * d;
-        cb.s = q.scale;
-        cb.best = maxT;
-        cb.radius = r;
-        const Vec3 end = cb.o + cb.d * maxT;
-        const btVector3 from(cb.o.x / q.scale.x, cb.o.y / q.scale.y, cb.o.z / q.scale.z);
-        const btVector3 to(end.x / q.scale.x, end.y / q.scale.y, end.z / q.scale.z);
-        if (r > 0) {
-          btVector3 mn, mx;
-          unscaledBox(Vec3{-r, -r, -r}, Vec3{r, r, r}, q.scale, mn, mx);
-          const_cast<detail::MeshBvh*>(q.mesh)->shape.performConvexcast(&cb, from, to, mn, mx);
-        } else {
-          const_cast<detail::MeshBvh*>(q.mesh)->shape.performRaycast(&cb, from, to);
-        }
-        if (cb.tri < 0) return false;
-        h.t = cb.best;
-        h.normal = q.rot * cb.normal;
-        point = o + d * h.t - h.normal * r;
-        tri = cb.tri;
-        return true;
-      }();
+      return castMesh(q, o, d, r, maxT, h, point, tri);
   }
   return false;
 }
@@ -403,8 +406,17 @@ bool PhysicsWorld::Impl::cast(Vec3 origin, Vec3 direction, float radius, Raycast
 
 bool PhysicsWorld::Impl::overlaps(const QueryShape& q, Vec3 c, float r) {
   switch (q.type) {
-    case ColliderShape::Box:
-      return (geom::closestOnBox(c, q.pos, q.rot, q.half) - c).sqrLength() <= r * r;
+    case ColliderShape::Box: {
+      // An unturned box (a volume on the ground, say) needs no turn into its frame and back.
+      const Vec3 d = c - q.pos;
+      const Vec3 near =
+          axisAligned(q.rot)
+              ? q.pos + Vec3{std::clamp(d.x, -q.half.x, q.half.x),
+                             std::clamp(d.y, -q.half.y, q.half.y),
+                             std::clamp(d.z, -q.half.z, q.half.z)}
+              : geom::closestOnBox(c, q.pos, q.rot, q.half);
+      return (near - c).sqrLength() <= r * r;
+    }
     case ColliderShape::Sphere: {
       const float rr = r + q.radius;
       return (c - q.pos).sqrLength() <= rr * rr;

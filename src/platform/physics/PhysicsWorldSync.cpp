@@ -3,12 +3,6 @@
 
 namespace engine {
 
-namespace {
-bool sameTurn(Quat a, Quat b) {
-  return std::memcmp(&a, &b, sizeof(Quat)) == 0;
-}
-}  // namespace
-
 void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
   ColliderProxy& p = *colliders[id];
   Vec3 pos, s;
@@ -19,7 +13,7 @@ void PhysicsWorld::Impl::syncCollider(int id, bool inStep) {
   if (rescaled) buildShape(p, s);
   // An own object that only slid keeps the basis its turn gave it last time (its query pose
   // holds that turn), instead of working it out of the quaternion again.
-  const btTransform tr = p.kind != Kind::Part && p.q.valid && sameTurn(rot, p.q.rot)
+  const btTransform tr = p.kind != Kind::Part && p.q.valid && sameBits(rot, p.q.rot)
                              ? btTransform(p.object->getWorldTransform().getBasis(), bt(pos))
                              : btTransform(bt(rot), bt(pos));
   switch (p.kind) {

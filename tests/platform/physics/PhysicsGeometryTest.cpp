@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "platform/physics/Geometry.h"
@@ -61,10 +60,6 @@ TEST(PhysicsGeometryTest, CapsuleAgainstBoxUsesTheNearestPointOfTheSegment) {
     const Vec3 o{3, -2, 7};
     EXPECT_EQ(geom::capsuleBoxOverlap(o + q * c.a, o + q * c.b, c.r, o, q, half), c.overlap);
   }
-}
-
-bool sameBits(Vec3 a, Vec3 b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 TEST(PhysicsGeometryTest, TurningIsTheQuaternionProductBitForBit) {
