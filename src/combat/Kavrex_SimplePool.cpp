@@ -1,5 +1,6 @@
 #include "combat/Kavrex_SimplePool.h"
 
+#include <charconv>
 #include <string>
 #include <typeinfo>
 
@@ -35,7 +36,10 @@ GameObject* Kavrex_SimplePool::Pool::Spawn(Vec3 pos, Quat rot) {
       return nullptr;
     }
     obj = &tmpl->engine().instantiate(*tmpl, pos, rot);
-    obj->name = tmpl->name + " (" + std::to_string(nextId) + ")";
+    // Written over the copy's own name, whose room already fits it: no temporaries.
+    char id[16];
+    const auto digits = std::to_chars(id, id + sizeof id, nextId);
+    obj->name.assign(tmpl->name).append(" (").append(id, digits.ptr).append(")");
     engine::recycled::keepRoom(inactive, static_cast<size_t>(nextId));
     ++nextId;
     obj->addComponent<PoolMember>().myPool = shared_from_this();

@@ -20,6 +20,7 @@ void Kavrex_GameManger::AddScore(int score) {
   if (engine::Text* t = ge.ScoreTxt.get()) {
     // Written in place: the text keeps its room, so a score change takes nothing from the heap.
     char buf[32];
+    t->text.reserve(sizeof buf);
     const int n = std::snprintf(buf, sizeof buf, "%d/%d", ge.currentScore,
                                 target.value_or(kFallbackTargetScore));
     t->text.assign(buf, static_cast<size_t>(n));

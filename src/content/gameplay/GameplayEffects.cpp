@@ -5,6 +5,7 @@
 #include <string>
 
 #include "combat/Kavrex_Projectile.h"
+#include "combat/Kavrex_SimplePool.h"
 #include "content/SceneBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/fx/ParticleSystem.h"
@@ -104,6 +105,14 @@ void buildEffects(SceneBuilder& b, Kavrex_GameManger& p) {
 
   GameObject& marker = b.object("AimMarker");
   p.weaponEssentials.debugTransform = &marker.transform();
+
+  // The pools of what a fight spawns exist from the start, each with room for a busy fight's
+  // copies: a level's first blast or busiest moment then takes nothing from the heap for them.
+  constexpr int kRoom = 32;
+  for (GameObject* t : {&trail, &impact, &muzzle, &shot, ge.soulblastParticle.get(),
+                        ge.coinPart.get(), ge.CoinAnimation.get()})
+    Kavrex_SimplePool::Init(t, kRoom);
+  for (auto& blast : ge.blastParticle) Kavrex_SimplePool::Init(blast.get(), kRoom);
 }
 
 }  // namespace content::gameplay

@@ -365,6 +365,7 @@ int AnimatorSystem::count() const {
 }
 
 AnimatorSystem::AnimatorSystem(Engine& engine) {
+  list_.reserve(256);  // a level's figures and more: a wave of spawns does not move the list
   engine.addFrameStep(FramePhase::Tweens, step_order::kAnimators, *this, [](EngineSystem& s, float dt) {
     static_cast<AnimatorSystem&>(s).advance(dt);
   });

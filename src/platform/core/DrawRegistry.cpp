@@ -50,6 +50,11 @@ const InterfaceGroup* DrawProxy::group() const {
 
 // ---------------------------------------------------------------- lists
 
+DrawRegistry::DrawRegistry(Engine& engine) : engine_(engine) {
+  // Withdrawn slots pile up between compactions: room for a level's effects and more.
+  for (auto& list : lists_) list.reserve(1024);
+}
+
 DrawRegistry::~DrawRegistry() {
   for (auto& list : lists_)
     for (DrawProxy* p : list)

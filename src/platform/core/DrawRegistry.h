@@ -95,7 +95,7 @@ class DrawProxy {
 
 class DrawRegistry final : public EngineSystem {
  public:
-  explicit DrawRegistry(Engine& engine) : engine_(engine) {}
+  explicit DrawRegistry(Engine& engine);
   ~DrawRegistry() override;
   DrawRegistry(const DrawRegistry&) = delete;
   DrawRegistry& operator=(const DrawRegistry&) = delete;

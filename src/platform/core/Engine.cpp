@@ -30,6 +30,10 @@ Engine::Engine() : input_(std::make_unique<Input>()) {
   routineStorage_.reserve(64);
   routines_.reserve(64);
   freeRoutines_.reserve(64);
+  spareNames_.reserve(kSpareNames);
+  for (auto& list : lists_) list.reserve(2048);
+  startQueue_.reserve(256);
+  walk_.reserve(1024);
 }
 
 Engine::~Engine() {

@@ -339,6 +339,12 @@ class Engine {
   int sceneHandle_ = 0;
   bool building_ = false;
   int cloning_ = 0;
+  // Name buffers, made when a scene loads and kept from destroyed objects, for copies whose
+  // names outgrow a string's own room: a pool that makes one more copy of a long-named
+  // template mid-fight then takes nothing from the heap for its name.
+  static constexpr size_t kSpareNames = 128, kSpareNameRoom = 31;
+  std::vector<std::string> spareNames_;
+  std::string nameFor(std::string_view base, std::string_view suffix);
   // Where instantiate keeps its bookkeeping: freed blocks are handed out again.
   std::pmr::unsynchronized_pool_resource cloneMemory_{
       std::pmr::pool_options{0, std::size_t{1} << 20}};

@@ -29,8 +29,20 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
   return g;
 }
 
+std::string Engine::nameFor(std::string_view base, std::string_view suffix) {
+  std::string name;
+  if (base.size() + suffix.size() > name.capacity() && !spareNames_.empty()) {
+    name = std::move(spareNames_.back());
+    spareNames_.pop_back();
+  }
+  name.assign(base);
+  name.append(suffix);
+  return name;
+}
+
 void Engine::cloneTree(const GameObject& src, Transform* parent, detail::CloneContext& ctx) {
-  GameObject& g = createObject(src.name, parent);
+  // Only the root of a copy is marked as one.
+  GameObject& g = createObject(nameFor(src.name, ctx.made.empty() ? "(Clone)" : ""), parent);
   ctx.made.push_back(&g);
   g.tag = src.tag;
   g.layer = src.layer;
@@ -67,7 +79,6 @@ GameObject& Engine::instantiate(const GameObject& original, Vec3 position, Quat 
   detail::g_cloneContext = outer;
   for (RefBase* r : ctx.refs) r->remap(ctx.map);
   GameObject& root = *made.front();
-  root.name += "(Clone)";
   root.transform_->setPosition(position);
   root.transform_->setRotation(rotation);
   if (!building_ && root.activeInHierarchy_) wakeTree(root);
@@ -193,6 +204,8 @@ void Engine::destroyNow(GameObject& obj) {
       objects_[idx]->index_ = idx;
     }
     objects_.pop_back();
+    if (owned->name.capacity() > std::string().capacity() && spareNames_.size() < kSpareNames)
+      spareNames_.push_back(std::move(owned->name));
     owned.reset();
   }
 }

@@ -101,6 +101,11 @@ void Engine::switchScene(int index) {
   std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return !t.target; });
   activeScene_ = index;
   ++sceneHandle_;
+  // While a scene loads the heap is fair game: names for the copies its play will make.
+  while (spareNames_.size() < kSpareNames) {
+    spareNames_.emplace_back();
+    spareNames_.back().reserve(kSpareNameRoom);
+  }
   building_ = true;
   scenes_[index].builder(*this);
   building_ = false;

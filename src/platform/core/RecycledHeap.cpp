@@ -20,9 +20,9 @@ struct FreeLists {
   std::size_t idle = 0;
 };
 
-// New blocks come in runs that grow with what the class has needed so far (half as many again,
-// up to a mebibyte a run): a crowd that keeps growing takes from the heap a few times, not once
-// per object.
+// New blocks come in runs that grow with what the class has needed so far (as many again, up to
+// a mebibyte a run): a crowd that keeps growing takes from the heap a few times, not once per
+// object, and a fight's new peaks rarely outgrow what is already there.
 constexpr std::size_t kRunBytes = std::size_t{1} << 20;
 
 void push(FreeLists& l, int k, void* block) {
@@ -63,7 +63,7 @@ void* allocate(std::size_t size) {
     } else {
       const std::size_t size = std::size_t{1} << k;
       const std::size_t most = size >= kRunBytes ? 1 : kRunBytes / size;
-      std::size_t n = l.made[k] / 2;
+      std::size_t n = l.made[k];
       n = n < 1 ? 1 : n > most ? most : n;
       auto* run = static_cast<unsigned char*>(::operator new(size * n, std::nothrow));
       if (!run && n > 1) {

@@ -149,3 +149,34 @@ TEST_F(InstantiateTest, ParentedCopyIsWokenAtItsPoseAndCountsAsMoved) {
 }
 
 }  // namespace
+
+// Copies' names are built in buffers kept from destroyed objects and made at scene loads: what
+// a buffer held before must never show through, whatever the lengths.
+TEST_F(InstantiateTest, CopiesAreNamedExactlyWhateverBufferTheirNameReuses) {
+  const std::string longest(40, 'x');
+  eng.registerScene("Field", [&](Engine& e) {
+    for (int i = 0; i < 3; ++i) e.createObject("left over from the last scene " + longest);
+  });
+  eng.loadSceneNow(0);
+  struct Case {
+    std::string root, child;
+  };
+  const Case cases[] = {
+      {"Blast", "Sparks"},                               // both in a string's own room
+      {"CoinAnimation", "CoinAnimationSparkles"},        // root long only with its suffix
+      {"A rather long template name", "a part"},         // long root, short part
+      {"Short", "A part with a name well past any buffer: " + longest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    // Long-named objects die first, so their buffers are the ones handed out.
+    eng.destroy(eng.createObject(longest + " soon gone"));
+    eng.frame(1.f / 60);
+    auto& tmpl = eng.createObject(c.root);
+    eng.createObject(c.child, &tmpl.transform());
+    GameObject& copy = eng.instantiate(tmpl, {}, Quat::identity());
+    EXPECT_EQ(copy.name, c.root + "(Clone)");
+    ASSERT_EQ(copy.transform().childCount(), 1);
+    EXPECT_EQ(copy.transform().child(0)->gameObject().name, c.child);
+  }
+}
