@@ -1,5 +1,6 @@
 #include "platform/core/RecycledHeap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -104,6 +105,31 @@ void give(void* p) {
     release(p);
   else
     ::operator delete(p);
+}
+
+namespace {
+class Blocks final : public std::pmr::memory_resource {
+  // Past the heap's own alignment, the plain heap; the alignment comes back with the block.
+  static bool plain(std::size_t align) { return align > alignof(std::max_align_t); }
+  void* do_allocate(std::size_t bytes, std::size_t align) override {
+    if (plain(align)) return std::pmr::new_delete_resource()->allocate(bytes, align);
+    return take(bytes);
+  }
+  void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+    if (plain(align))
+      std::pmr::new_delete_resource()->deallocate(p, bytes, align);
+    else
+      give(p);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override {
+    return this == &o;
+  }
+};
+}  // namespace
+
+std::pmr::memory_resource* blocks() {
+  static auto* b = new Blocks;  // never destroyed, like the containers' pool
+  return b;
 }
 
 std::pmr::memory_resource* containers() {

@@ -48,6 +48,10 @@ constexpr bool kInUse =
 // handed out again; the plain heap in sanitizer builds. Lives to the end of the process.
 std::pmr::memory_resource* containers();
 
+// A resource over this heap's own blocks (the plain heap in sanitizer builds), for what is kept
+// a long while and comes in sizes past the containers' pool: cached navigation tiles.
+std::pmr::memory_resource* blocks();
+
 // A vector on the containers' pool whose copies are on it too (a plain pmr vector's copy goes
 // to the default heap). For the lists inside components that are copied with every spawn.
 template <class T>

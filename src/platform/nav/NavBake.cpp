@@ -257,12 +257,12 @@ struct Fnv {
 
 // Tiles built before in this run, by what they were built from. A building that falls and
 // comes back puts its tiles through the same few states over and over: each is built once.
-// Its entries come from the recycling pool: a tile that falls in a new way mid-fight is kept
-// without a trip to the system heap.
+// Its entries come from the recycled heap, whose runs of new blocks grow with what it has given:
+// a tile that falls in a new way mid-fight seldom needs a trip to the system heap.
 struct TileCache {
   static constexpr size_t kMaxTiles = 4096;
   std::pmr::unordered_map<uint64_t, std::pmr::vector<unsigned char>> tiles{
-      kMaxTiles, engine::recycled::containers()};
+      kMaxTiles, engine::recycled::blocks()};
 };
 TileCache& tileCache() {
   static TileCache cache;

@@ -83,4 +83,31 @@ TEST(RecycledHeapTest, NewBlocksComeInGrowingRuns) {
   for (void* p : live) recycledFree(p);
 }
 
+// The resource over the heap's blocks keeps whatever alignment it is asked for, the heap's own
+// and past it, and hands a freed block of its own alignment out again.
+TEST(RecycledHeapTest, BlocksResourceKeepsAlignmentsAndReusesItsBlocks) {
+  std::pmr::memory_resource* r = engine::recycled::blocks();
+  for (std::size_t align : {std::size_t{1}, std::size_t{8}, std::size_t{16}, std::size_t{64},
+                            std::size_t{4096}}) {
+    SCOPED_TRACE(align);
+    for (std::size_t bytes : {std::size_t{1}, std::size_t{200}, std::size_t{100000}}) {
+      void* p = r->allocate(bytes, align);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % align, 0u);
+      std::memset(p, 0xab, bytes);
+      r->deallocate(p, bytes, align);
+    }
+  }
+  if (engine::recycled::kInUse) {
+    void* a = r->allocate(70000, 16);
+    r->deallocate(a, 70000, 16);
+    void* b = r->allocate(70000, 16);
+    EXPECT_EQ(a, b);
+    r->deallocate(b, 70000, 16);
+  }
+  std::pmr::vector<int> v(r);
+  for (int i = 0; i < 10000; ++i) v.push_back(i);
+  EXPECT_EQ(v[9999], 9999);
+}
+
 }  // namespace
