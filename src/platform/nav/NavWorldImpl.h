@@ -65,9 +65,11 @@ struct Body {
   Vec3 pos;        // before the step
   dtPolyRef poly;  // where its corridor starts, before the step
   float radius;
-  float speed = 0;      // the most it can go
-  float glide = 0;      // the most its velocity carries it in the step
-  float push = 0;       // the most the collision passes push it, if anything reaches it
+  float speed = 0;  // the most it can go
+  Vec3 glide{};     // where its velocity now would carry it in the step (ground plane)
+  // The most it can be off `glide` after the passes so far, and before the last of them.
+  float drift = 0, drifted = 0;
+  float push = 0;       // the most the pass under way pushes it
   int slot = 0;         // in the sweep
   bool still = false;   // stands with no target, no velocity and no avoidance
   bool pushed = false;  // something may reach it
@@ -77,6 +79,12 @@ struct Body {
 struct SweepKey {
   float key;  // along the sweep's axis
   int body;
+};
+
+// Two bodies that may touch in the pass under way.
+struct Touch {
+  int a, b;
+  float distance;  // between their glides
 };
 
 }  // namespace nav_detail
@@ -115,7 +123,7 @@ struct NavWorld::Impl {
   // Standing agents that nothing can reach sit the crowd's step out; see NavCrowdRest.cpp.
   std::vector<nav_detail::Body> bodies;
   std::vector<nav_detail::SweepKey> sweep;
-  std::vector<int> pushedScratch;
+  std::vector<nav_detail::Touch> touches;
   void setAsideUntouched(float dt);
   void bringBackSetAside();
 
