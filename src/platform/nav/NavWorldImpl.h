@@ -56,6 +56,18 @@ struct AgentRecord {
   // of version `settledMesh`: stepped untouched again, it stays put (Impl::setAsideUntouched).
   bool settled = false;
   uint32_t settledMesh = 0;
+  // Turning to face where it goes, without working out again what the last step did: the heading
+  // of the velocity `headingOf`; the last turn given (`turnedTo`; `turned` while nothing else has
+  // touched the transform since), the heading read back from the rotation that turn left
+  // (`facing`, while `faced`, for `facedTurn`); the turn worked out last, from `turnFrom` toward
+  // `turnWant` by at most `turnMost`.
+  Vec3 headingOf{std::numeric_limits<float>::quiet_NaN(), 0, 0};
+  float heading = 0;
+  Quat turnedTo{}, facedTurn{};
+  bool turned = false, faced = false;
+  float facing = 0;
+  float turnFrom = std::numeric_limits<float>::quiet_NaN(), turnWant = 0, turnMost = 0;
+  Quat turn{};
 };
 
 // An agent as the crowd step's reach test sees it.

@@ -134,6 +134,60 @@ TEST_F(NavMeshAgentTest, StandingAgentsArePushedOnlyWhenSomethingReachesThem) {
   }
 }
 
+// An agent turns toward where it goes from the way it faces now, also when something else turned
+// it, or the object it hangs under, since it last turned itself.
+TEST_F(NavMeshAgentTest, TurnsFromWhereItFacesAfterOthersTurnedIt) {
+  struct Case {
+    const char* name;
+    bool underParent;
+    bool stoppedMeanwhile;  // turned while it stood, so it had no turn of its own in between
+  };
+  const Case cases[] = {
+      {"turned by someone while it walks", false, false},
+      {"turned by someone while it stands", false, true},
+      {"its parent turned while it walks", true, false},
+      {"its parent turned while it stands", true, true},
+  };
+  const float turnPerStep = 90 * Time::kFixedDeltaTime;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& squad = eng.createObject("Squad");
+    GameObject& g = eng.createObject("Walker", c.underParent ? &squad.transform() : nullptr);
+    g.transform().setPosition({-20, 0, 18});
+    NavMeshAgent& a = g.addComponent<NavMeshAgent>();
+    a.angularSpeed = 90;
+    ASSERT_TRUE(a.setDestination({20, 0, 18}));
+    step(150);  // well under way east, facing it
+    ASSERT_NEAR(g.transform().eulerAngles().y, 90, 0.5f);
+    if (c.stoppedMeanwhile) {
+      a.isStopped = true;
+      step(5);
+    }
+    // 40 degrees further round, about the vertical through the walker.
+    if (c.underParent) {
+      const Vec3 at = g.transform().position();
+      squad.transform().setRotation(Quat::euler(0, 40, 0));
+      g.transform().setPosition(at);
+    } else {
+      g.transform().setRotation(Quat::euler(0, 130, 0));
+    }
+    if (c.stoppedMeanwhile) {
+      step(5);
+      a.isStopped = false;
+      step(6);  // under way again: the crowd picks it back up
+    }
+    const float before = g.transform().eulerAngles().y;
+    EXPECT_GT(before, 90 + 20);  // still mostly as it was turned
+    step();
+    const float after = g.transform().eulerAngles().y;
+    EXPECT_LT(after, before);  // back toward east, a step's turn at most
+    EXPECT_GE(after, before - turnPerStep - 1e-3f);
+    eng.destroy(squad);
+    eng.destroy(g);
+    step();
+  }
+}
+
 TEST_F(NavMeshAgentTest, StopsAtItsStoppingDistance) {
   for (float stop : {0.f, 1.5f, 4.f}) {
     SCOPED_TRACE(stop);
