@@ -61,9 +61,10 @@ void NavWorld::Impl::setAsideUntouched(float dt) {
   bool jumping = false;             // along an off-mesh link: no reach to bound
   int still = 0;
   Vec3 lo{FLT_MAX, 0, FLT_MAX}, hi{-FLT_MAX, 0, -FLT_MAX};
+  dtCrowdAgent* const crowdAgents = crowd->getEditableAgent(0);  // one array, indexed by r.crowd
   for (AgentRecord& r : agents) {
     if (r.crowd < 0) continue;
-    dtCrowdAgent& ag = *crowd->getEditableAgent(r.crowd);
+    dtCrowdAgent& ag = crowdAgents[r.crowd];
     jumping |= ag.state == DT_CROWDAGENT_STATE_OFFMESH;
     Body b{&r, &ag, vec(ag.npos), ag.corridor.getFirstPoly(), ag.params.radius};
     b.still = ag.state == DT_CROWDAGENT_STATE_WALKING &&

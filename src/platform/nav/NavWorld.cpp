@@ -120,13 +120,18 @@ void NavWorld::Impl::releaseAgentsFromCrowd() {
   }
 }
 
+bool NavWorld::Impl::paramsGiven(const AgentRecord& r) {
+  const NavMeshAgent& a = *r.agent;
+  const bool stopped = a.isStopped;
+  return r.speed == a.speed && r.accel == a.acceleration && r.radius == a.radius &&
+         r.height == a.height && r.stopped == stopped &&
+         r.steering == (a.hasPath_ && !stopped && !r.arrived);
+}
+
 void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
   const NavMeshAgent& a = *r.agent;
   const bool stopped = a.isStopped;
   const bool steering = a.hasPath_ && !stopped && !r.arrived;
-  if (!force && r.speed == a.speed && r.accel == a.acceleration && r.radius == a.radius &&
-      r.height == a.height && r.stopped == stopped && r.steering == steering)
-    return;
   r.speed = a.speed;
   r.accel = a.acceleration;
   r.radius = a.radius;
@@ -468,6 +473,7 @@ void NavWorld::fixedStep(float dt) {
   }
 
   dtCrowd& crowd = *w.crowd;
+  dtCrowdAgent* const crowdAgents = crowd.getEditableAgent(0);  // one array, indexed by r.crowd
   const int count = static_cast<int>(w.agents.size());
   for (AgentRecord& r : w.agents) {
     if (!r.agent) continue;
@@ -479,8 +485,8 @@ void NavWorld::fixedStep(float dt) {
       r.crowd = -1;
       if (!w.joinCrowd(r)) continue;
     }
-    w.updateAgentParams(r, false);
-    dtCrowdAgent* ag = crowd.getEditableAgent(r.crowd);
+    if (!w.paramsGiven(r)) w.updateAgentParams(r, false);
+    dtCrowdAgent* ag = crowdAgents + r.crowd;
     if (r.stopped) dtVset(ag->vel, 0, 0, 0);
     if (!r.agent->hasPath_ || r.wantsPlan) continue;
     if (r.arrived) {
@@ -525,7 +531,7 @@ void NavWorld::fixedStep(float dt) {
 
   for (AgentRecord& r : w.agents) {
     if (!r.agent || r.crowd < 0) continue;
-    dtCrowdAgent* ag = crowd.getEditableAgent(r.crowd);
+    dtCrowdAgent* ag = crowdAgents + r.crowd;
     NavMeshAgent& a = *r.agent;
     if (r.stopped) {
       dtVset(ag->vel, 0, 0, 0);

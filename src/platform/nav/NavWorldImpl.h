@@ -163,6 +163,9 @@ struct NavWorld::Impl {
   void destroyMesh();
   void releaseAgentsFromCrowd();
   bool joinCrowd(nav_detail::AgentRecord& r);
+  // The crowd has the agent's parameters as they are now.
+  static bool paramsGiven(const nav_detail::AgentRecord& r);
+  // Gives them (to a new crowd agent when `force`).
   void updateAgentParams(nav_detail::AgentRecord& r, bool force);
 };
 
