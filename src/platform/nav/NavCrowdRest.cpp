@@ -19,16 +19,23 @@ using nav_detail::AgentRecord;
 // (its state set aside for the update): the others still see it, steer round it and push off it,
 // and it would have stayed put, so every agent comes out where it would have.
 //
-// What can reach what: in a step an agent glides at most its fastest speed (now, desired, new or
-// at most) times dt, and each collision pass pushes it at most 0.35 of an overlap (half of
-// Detour's 0.7), which is at most its radius plus the largest; it is pushed only when another
-// comes within their two radii. So any pair that could meet within their glides is pushed, then
-// anything a pushed one can reach, until nothing changes; a standing one left over is untouched.
+// What can reach what: in a step an agent first glides on its velocity, which changes by at most
+// its acceleration times dt (and never past its fastest speed: now, desired, new or at most), so
+// it ends within that change times dt of where its velocity now would take it. Then come four
+// collision passes, each from where the one before left everyone: two agents closer than their
+// two radii push each other apart by 0.35 of their overlap at most (half of Detour's 0.7). Two on
+// the very same spot part sideways to their own desired velocity instead, by a hundredth of it:
+// nothing, for two standing ones. So pass by pass each agent has a most it can be off its glide,
+// and two whose mosts cannot close the gap to their two radii do not touch in that pass; a
+// standing one that touches nothing in any pass is untouched.
 namespace {
 
 constexpr int kCollisionPasses = 4;
 constexpr float kPushPerPass = 0.35f;
-constexpr float kCoincidentPush = 0.01f;  // two on the same spot part at this times the speed
+constexpr float kCoincidentPush = 0.01f;
+// Room for rounding: Detour's distances and ours come from the same floats by other sums.
+constexpr float kSlack = 1e-3f;
+constexpr float kCoincident = 1e-4f + kSlack;  // Detour's "on the same spot"
 
 bool isZero(const float* v) {
   return v[0] == 0 && v[1] == 0 && v[2] == 0;
@@ -38,18 +45,26 @@ Vec3 vec(const float* f) {
   return {f[0], f[1], f[2]};
 }
 
+// Whether a and b, their glides `d` apart, may touch when they can be off by `da` and `db`.
+// Two standing on the same spot, neither moved yet, push each other by nothing.
+bool mayTouch(const nav_detail::Body& a, const nav_detail::Body& b, float d, float da, float db) {
+  if (d - da - db > a.radius + b.radius + kSlack) return false;
+  return da > 0 || db > 0 || a.pos.x != b.pos.x || a.pos.z != b.pos.z;
+}
+
 }  // namespace
 
 void NavWorld::Impl::setAsideUntouched(float dt) {
   using nav_detail::Body;
   bodies.clear();
-  float widest = 0, glideMost = 0;
-  bool jumping = false;  // along an off-mesh link: no reach to bound
+  float widest = 0, glideMost = 0;  // glideMost: the most anyone is off its glide
+  bool jumping = false;             // along an off-mesh link: no reach to bound
   int still = 0;
   Vec3 lo{FLT_MAX, 0, FLT_MAX}, hi{-FLT_MAX, 0, -FLT_MAX};
+  dtCrowdAgent* const crowdAgents = crowd->getEditableAgent(0);  // one array, indexed by r.crowd
   for (AgentRecord& r : agents) {
     if (r.crowd < 0) continue;
-    dtCrowdAgent& ag = *crowd->getEditableAgent(r.crowd);
+    dtCrowdAgent& ag = crowdAgents[r.crowd];
     jumping |= ag.state == DT_CROWDAGENT_STATE_OFFMESH;
     Body b{&r, &ag, vec(ag.npos), ag.corridor.getFirstPoly(), ag.params.radius};
     b.still = ag.state == DT_CROWDAGENT_STATE_WALKING &&
@@ -61,68 +76,85 @@ void NavWorld::Impl::setAsideUntouched(float dt) {
       const float now = std::max({dtVlenSqr(ag.vel), dtVlenSqr(ag.nvel), dtVlenSqr(ag.dvel)});
       b.speed = std::max({std::sqrt(now), ag.params.maxSpeed, ag.desiredSpeed}) + 1e-3f;
     }
-    b.glide = b.speed * dt;
+    b.glide = {b.pos.x + ag.vel[0] * dt, 0, b.pos.z + ag.vel[2] * dt};
+    if (!b.still) {
+      const float turn = std::min(std::max(ag.params.maxAcceleration, 0.f) * dt,
+                                  std::sqrt(dtVlenSqr(ag.vel)) + b.speed);
+      b.drift = b.drifted = turn * dt + kSlack;
+    }
     widest = std::max(widest, b.radius);
-    glideMost = std::max(glideMost, b.glide);
+    glideMost = std::max(glideMost, b.drift);
     still += b.still;
-    lo = {std::min(lo.x, b.pos.x), 0, std::min(lo.z, b.pos.z)};
-    hi = {std::max(hi.x, b.pos.x), 0, std::max(hi.z, b.pos.z)};
+    lo = {std::min(lo.x, b.glide.x), 0, std::min(lo.z, b.glide.z)};
+    hi = {std::max(hi.x, b.glide.x), 0, std::max(hi.z, b.glide.z)};
     bodies.push_back(b);
   }
   if (still == 0) return;  // nobody to set aside, nobody settles
+  if (jumping) {
+    for (Body& b : bodies) b.pushed = true;
+    return;
+  }
   // Swept along the longer side of the crowd's spread.
   const bool alongX = hi.x - lo.x >= hi.z - lo.z;
   sweep.clear();
-  for (Body& b : bodies) {
-    b.push =
-        kCollisionPasses * std::max(kPushPerPass * (b.radius + widest), kCoincidentPush * b.speed);
-    b.pushed = jumping;
-    sweep.push_back({alongX ? b.pos.x : b.pos.z, static_cast<int>(sweep.size())});
-  }
-  if (jumping) return;
+  for (const Body& b : bodies)
+    sweep.push_back({alongX ? b.glide.x : b.glide.z, static_cast<int>(sweep.size())});
   std::sort(
       sweep.begin(), sweep.end(),
       [](const nav_detail::SweepKey& a, const nav_detail::SweepKey& b) { return a.key < b.key; });
   const int n = static_cast<int>(sweep.size());
   for (int i = 0; i < n; ++i) bodies[sweep[i].body].slot = i;
-  std::vector<int>& pushed = pushedScratch;  // slots in the sweep
-  pushed.clear();
-  auto push = [&](int slot) {
-    Body& b = bodies[sweep[slot].body];
-    if (b.pushed) return;
-    b.pushed = true;
-    pushed.push_back(slot);
-    still -= b.still;
+  auto distance = [](const Body& a, const Body& b) {
+    const float dx = a.glide.x - b.glide.x, dz = a.glide.z - b.glide.z;
+    return std::sqrt(dx * dx + dz * dz);
   };
-  auto meet = [](const Body& a, const Body& b, float reach) {
-    const float dx = a.pos.x - b.pos.x, dz = a.pos.z - b.pos.z;
-    return dx * dx + dz * dz <= reach * reach;
-  };
-  // Pairs that can meet by gliding alone.
+  // Who may touch after the glide.
+  touches.clear();
   for (int i = 0; i < n; ++i) {
     const Body& a = bodies[sweep[i].body];
-    const float reach = a.radius + a.glide;
-    const float span = reach + widest + glideMost;
+    const float span = a.radius + a.drift + widest + glideMost + kSlack;
     for (int j = i + 1; j < n && sweep[j].key - sweep[i].key <= span; ++j) {
       const Body& b = bodies[sweep[j].body];
-      if (meet(a, b, reach + b.radius + b.glide)) {
-        push(i);
-        push(j);
-      }
+      const float d = distance(a, b);
+      if (mayTouch(a, b, d, a.drift, b.drift)) touches.push_back({sweep[i].body, sweep[j].body, d});
     }
   }
-  // Then whatever a pushed one can reach, while some standing one is left.
-  for (size_t k = 0; k < pushed.size() && still > 0; ++k) {
-    const int i = pushed[k];
-    const Body& a = bodies[sweep[i].body];
-    const float reach = a.radius + a.glide + a.push;
-    const float span = reach + widest + glideMost;
-    auto tryPush = [&](int j) {
-      const Body& b = bodies[sweep[j].body];
-      if (!b.pushed && meet(a, b, reach + b.radius + b.glide)) push(j);
-    };
-    for (int j = i - 1; j >= 0 && sweep[i].key - sweep[j].key <= span; --j) tryPush(j);
-    for (int j = i + 1; j < n && sweep[j].key - sweep[i].key <= span; ++j) tryPush(j);
+  float driftMost = glideMost;
+  for (int pass = 0; pass < kCollisionPasses && !touches.empty(); ++pass) {
+    if (pass > 0) {
+      // Those pushed in the last pass may touch others now; pairs that touched still do.
+      for (int k = 0; k < n; ++k) {
+        Body& a = bodies[sweep[k].body];
+        if (!(a.drift > a.drifted)) continue;
+        const float span = a.radius + a.drift + widest + driftMost + kSlack;
+        auto look = [&](int j) {
+          Body& b = bodies[sweep[j].body];
+          // One pushed too was looked round from its own side first.
+          if (b.drift > b.drifted && j < k) return;
+          const float d = distance(a, b);
+          if (mayTouch(a, b, d, a.drift, b.drift) && !mayTouch(a, b, d, a.drifted, b.drifted))
+            touches.push_back({sweep[k].body, sweep[j].body, d});
+        };
+        for (int j = k - 1; j >= 0 && sweep[k].key - sweep[j].key <= span; --j) look(j);
+        for (int j = k + 1; j < n && sweep[j].key - sweep[k].key <= span; ++j) look(j);
+      }
+    }
+    for (const nav_detail::Touch& t : touches) {
+      Body& a = bodies[t.a];
+      Body& b = bodies[t.b];
+      const float gap = t.distance - a.drift - b.drift;  // the least they can be apart
+      const float push = kPushPerPass * (a.radius + b.radius - std::max(gap, 0.f)) + kSlack;
+      const bool coincident = gap < kCoincident;
+      a.push = std::max({a.push, push, coincident ? kCoincidentPush * a.speed + kSlack : 0.f});
+      b.push = std::max({b.push, push, coincident ? kCoincidentPush * b.speed + kSlack : 0.f});
+      a.pushed = b.pushed = true;
+    }
+    for (Body& b : bodies) {
+      b.drifted = b.drift;
+      b.drift += b.push;
+      b.push = 0;
+      driftMost = std::max(driftMost, b.drift);
+    }
   }
   for (Body& b : bodies)
     if (b.still && !b.pushed && b.record->settled && b.record->settledMesh == version) {

@@ -120,13 +120,18 @@ void NavWorld::Impl::releaseAgentsFromCrowd() {
   }
 }
 
+bool NavWorld::Impl::paramsGiven(const AgentRecord& r) {
+  const NavMeshAgent& a = *r.agent;
+  const bool stopped = a.isStopped;
+  return r.speed == a.speed && r.accel == a.acceleration && r.radius == a.radius &&
+         r.height == a.height && r.stopped == stopped &&
+         r.steering == (a.hasPath_ && !stopped && !r.arrived);
+}
+
 void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
   const NavMeshAgent& a = *r.agent;
   const bool stopped = a.isStopped;
   const bool steering = a.hasPath_ && !stopped && !r.arrived;
-  if (!force && r.speed == a.speed && r.accel == a.acceleration && r.radius == a.radius &&
-      r.height == a.height && r.stopped == stopped && r.steering == steering)
-    return;
   r.speed = a.speed;
   r.accel = a.acceleration;
   r.radius = a.radius;
@@ -162,6 +167,7 @@ bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
   if (!snap(at, ref, snapped)) return false;
   r.written = snapped;
   r.settled = false;
+  r.turned = r.faced = false;  // whoever moved it may have turned it
   updateAgentParams(r, true);
   if (r.crowd < 0) {
     if (!crowdFullWarned) {
@@ -467,6 +473,7 @@ void NavWorld::fixedStep(float dt) {
   }
 
   dtCrowd& crowd = *w.crowd;
+  dtCrowdAgent* const crowdAgents = crowd.getEditableAgent(0);  // one array, indexed by r.crowd
   const int count = static_cast<int>(w.agents.size());
   for (AgentRecord& r : w.agents) {
     if (!r.agent) continue;
@@ -478,8 +485,8 @@ void NavWorld::fixedStep(float dt) {
       r.crowd = -1;
       if (!w.joinCrowd(r)) continue;
     }
-    w.updateAgentParams(r, false);
-    dtCrowdAgent* ag = crowd.getEditableAgent(r.crowd);
+    if (!w.paramsGiven(r)) w.updateAgentParams(r, false);
+    dtCrowdAgent* ag = crowdAgents + r.crowd;
     if (r.stopped) dtVset(ag->vel, 0, 0, 0);
     if (!r.agent->hasPath_ || r.wantsPlan) continue;
     if (r.arrived) {
@@ -524,7 +531,7 @@ void NavWorld::fixedStep(float dt) {
 
   for (AgentRecord& r : w.agents) {
     if (!r.agent || r.crowd < 0) continue;
-    dtCrowdAgent* ag = crowd.getEditableAgent(r.crowd);
+    dtCrowdAgent* ag = crowdAgents + r.crowd;
     NavMeshAgent& a = *r.agent;
     if (r.stopped) {
       dtVset(ag->vel, 0, 0, 0);
@@ -539,25 +546,48 @@ void NavWorld::fixedStep(float dt) {
     // frame bit for bit, and setting it again would only do that work once more.
     Transform& t = a.transform();
     const bool untouched = t.worldVersion() == r.placed;
-    if (!(untouched && pos == r.sent)) {
-      const Vec3 at = untouched ? r.written : t.position();
-      if (pos == at) {
-        r.written = at;
-      } else {
+    if (!untouched) r.turned = false;  // whatever touched it (or a parent) may have turned it
+    const bool move = !(untouched && pos == r.sent);
+    const Vec3 at = !move || untouched ? r.written : t.position();
+    const bool shift = move && !(pos == at);
+    // The turn comes before the move: the move's read-back then works out the pose once for both.
+    const Vec3 v = a.velocity_;
+    if (a.updateRotation && v.x * v.x + v.z * v.z > 0.01f) {
+      if (!sameBits(v, r.headingOf)) {
+        r.headingOf = v;
+        r.heading = std::atan2(v.x, v.z) * kRad2Deg;
+      }
+      // Nothing touched it since our last turn: it faces as that turn left it.
+      const bool ours = r.turned;
+      if (!(ours && r.faced && sameBits(r.facedTurn, r.turnedTo))) {
+        r.facing = t.eulerAngles().y;
+        r.faced = ours;
+        r.facedTurn = r.turnedTo;
+      }
+      const float now = r.facing, want = r.heading;
+      const float most = std::max(a.angularSpeed, 0.f) * dt;
+      if (!(sameBits(now, r.turnFrom) && sameBits(want, r.turnWant) &&
+            sameBits(most, r.turnMost))) {
+        r.turnFrom = now;
+        r.turnWant = want;
+        r.turnMost = most;
+        r.turn = Quat::euler(0, now + std::clamp(deltaAngle(now, want), -most, most), 0);
+      }
+      // The same turn again writes the same rotation; the move marks the transform changed.
+      if (!(shift && ours && sameBits(r.turn, r.turnedTo))) t.setRotation(r.turn);
+      r.turnedTo = r.turn;
+      r.turned = true;
+    }
+    if (move) {
+      if (shift) {
         t.setPosition(pos);
         r.written = t.position();
+      } else {
+        r.written = at;
       }
       r.sent = pos;
     }
-    const Vec3 v = a.velocity_;
-    if (a.updateRotation && v.x * v.x + v.z * v.z > 0.01f) {
-      const float want = std::atan2(v.x, v.z) * kRad2Deg;
-      const float now = t.eulerAngles().y;
-      const float turn = deltaAngle(now, want);
-      const float most = std::max(a.angularSpeed, 0.f) * dt;
-      t.setRotation(Quat::euler(0, now + std::clamp(turn, -most, most), 0));
-    }
-    r.placed = t.worldVersion();  // a turn leaves the position as it is
+    r.placed = t.worldVersion();
     // Arrival, once the end of the path is among the corners the crowd steers by.
     if (a.hasPath_ && !r.arrived && !r.wantsPlan && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
       bool endInSight = ag->ncorners == 0;

@@ -56,6 +56,18 @@ struct AgentRecord {
   // of version `settledMesh`: stepped untouched again, it stays put (Impl::setAsideUntouched).
   bool settled = false;
   uint32_t settledMesh = 0;
+  // Turning to face where it goes, without working out again what the last step did: the heading
+  // of the velocity `headingOf`; the last turn given (`turnedTo`; `turned` while nothing else has
+  // touched the transform since), the heading read back from the rotation that turn left
+  // (`facing`, while `faced`, for `facedTurn`); the turn worked out last, from `turnFrom` toward
+  // `turnWant` by at most `turnMost`.
+  Vec3 headingOf{std::numeric_limits<float>::quiet_NaN(), 0, 0};
+  float heading = 0;
+  Quat turnedTo{}, facedTurn{};
+  bool turned = false, faced = false;
+  float facing = 0;
+  float turnFrom = std::numeric_limits<float>::quiet_NaN(), turnWant = 0, turnMost = 0;
+  Quat turn{};
 };
 
 // An agent as the crowd step's reach test sees it.
@@ -65,9 +77,11 @@ struct Body {
   Vec3 pos;        // before the step
   dtPolyRef poly;  // where its corridor starts, before the step
   float radius;
-  float speed = 0;      // the most it can go
-  float glide = 0;      // the most its velocity carries it in the step
-  float push = 0;       // the most the collision passes push it, if anything reaches it
+  float speed = 0;  // the most it can go
+  Vec3 glide{};     // where its velocity now would carry it in the step (ground plane)
+  // The most it can be off `glide` after the passes so far, and before the last of them.
+  float drift = 0, drifted = 0;
+  float push = 0;       // the most the pass under way pushes it
   int slot = 0;         // in the sweep
   bool still = false;   // stands with no target, no velocity and no avoidance
   bool pushed = false;  // something may reach it
@@ -77,6 +91,12 @@ struct Body {
 struct SweepKey {
   float key;  // along the sweep's axis
   int body;
+};
+
+// Two bodies that may touch in the pass under way.
+struct Touch {
+  int a, b;
+  float distance;  // between their glides
 };
 
 }  // namespace nav_detail
@@ -115,7 +135,7 @@ struct NavWorld::Impl {
   // Standing agents that nothing can reach sit the crowd's step out; see NavCrowdRest.cpp.
   std::vector<nav_detail::Body> bodies;
   std::vector<nav_detail::SweepKey> sweep;
-  std::vector<int> pushedScratch;
+  std::vector<nav_detail::Touch> touches;
   void setAsideUntouched(float dt);
   void bringBackSetAside();
 
@@ -143,6 +163,9 @@ struct NavWorld::Impl {
   void destroyMesh();
   void releaseAgentsFromCrowd();
   bool joinCrowd(nav_detail::AgentRecord& r);
+  // The crowd has the agent's parameters as they are now.
+  static bool paramsGiven(const nav_detail::AgentRecord& r);
+  // Gives them (to a new crowd agent when `force`).
   void updateAgentParams(nav_detail::AgentRecord& r, bool force);
 };
 

@@ -134,6 +134,60 @@ TEST_F(NavMeshAgentTest, StandingAgentsArePushedOnlyWhenSomethingReachesThem) {
   }
 }
 
+// An agent turns toward where it goes from the way it faces now, also when something else turned
+// it, or the object it hangs under, since it last turned itself.
+TEST_F(NavMeshAgentTest, TurnsFromWhereItFacesAfterOthersTurnedIt) {
+  struct Case {
+    const char* name;
+    bool underParent;
+    bool stoppedMeanwhile;  // turned while it stood, so it had no turn of its own in between
+  };
+  const Case cases[] = {
+      {"turned by someone while it walks", false, false},
+      {"turned by someone while it stands", false, true},
+      {"its parent turned while it walks", true, false},
+      {"its parent turned while it stands", true, true},
+  };
+  const float turnPerStep = 90 * Time::kFixedDeltaTime;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& squad = eng.createObject("Squad");
+    GameObject& g = eng.createObject("Walker", c.underParent ? &squad.transform() : nullptr);
+    g.transform().setPosition({-20, 0, 18});
+    NavMeshAgent& a = g.addComponent<NavMeshAgent>();
+    a.angularSpeed = 90;
+    ASSERT_TRUE(a.setDestination({20, 0, 18}));
+    step(150);  // well under way east, facing it
+    ASSERT_NEAR(g.transform().eulerAngles().y, 90, 0.5f);
+    if (c.stoppedMeanwhile) {
+      a.isStopped = true;
+      step(5);
+    }
+    // 40 degrees further round, about the vertical through the walker.
+    if (c.underParent) {
+      const Vec3 at = g.transform().position();
+      squad.transform().setRotation(Quat::euler(0, 40, 0));
+      g.transform().setPosition(at);
+    } else {
+      g.transform().setRotation(Quat::euler(0, 130, 0));
+    }
+    if (c.stoppedMeanwhile) {
+      step(5);
+      a.isStopped = false;
+      step(6);  // under way again: the crowd picks it back up
+    }
+    const float before = g.transform().eulerAngles().y;
+    EXPECT_GT(before, 90 + 20);  // still mostly as it was turned
+    step();
+    const float after = g.transform().eulerAngles().y;
+    EXPECT_LT(after, before);  // back toward east, a step's turn at most
+    EXPECT_GE(after, before - turnPerStep - 1e-3f);
+    eng.destroy(squad);
+    eng.destroy(g);
+    step();
+  }
+}
+
 TEST_F(NavMeshAgentTest, StopsAtItsStoppingDistance) {
   for (float stop : {0.f, 1.5f, 4.f}) {
     SCOPED_TRACE(stop);
@@ -284,6 +338,80 @@ TEST(NavMeshAgentRepeatTest, SameStepsGiveTheSameWalk) {
   run(second);
   ASSERT_EQ(first.size(), 6u);
   EXPECT_EQ(first, second);
+}
+
+// Standing agents that sit a crowd step out must come out where Detour would have put them. The
+// same crowd runs twice: in the second, the standers' paths are reset before every step, which
+// changes nothing Detour sees but keeps them in every step. Walkers graze the row of standers,
+// push into it, stop in front of it and cross it; some standers rest against each other, two on
+// the very same spot.
+TEST(NavMeshAgentRestTest, StandersSittingStepsOutComeOutWhereTheCrowdPutsThem) {
+  // A thin walker (0.05 m) looks out for others only that near: it walks into the row.
+  struct Walker {
+    Vec3 from, to;
+    float stop, radius;
+  };
+  const Walker walkers[] = {
+      {{-15, 0, 17}, {15, 0, 17}, 0, 0.5f},         // grazes the row from the south
+      {{-0.4f, 0, 24}, {-0.4f, 0, 18}, 0, 0.05f},   // squeezes in between two
+      {{15, 0, 18}, {9, 0, 18}, 0, 0.05f},          // walks into one
+      {{-1, 0, 24}, {-1, 0, 18}, 1.1f, 0.5f},       // heads at one and stops a hair off it
+      {{-14, 0, 12}, {10, 0, 24}, 0, 0.05f},        // crosses the row
+      {{-14, 0, 18.3f}, {14, 0, 17.8f}, 0, 0.05f},  // along it, through all
+  };
+  const float row[] = {-8, -7.2f, -4, -4, -1, 0.2f, 2.5f, 3.4f, 4.3f, 9};
+  auto run = [&](int crowdStepEvery, bool keepStepping, std::vector<Vec3>& out) {
+    Engine e;
+    GameObject& g = e.createObject("Ground");
+    g.transform().setPosition({0, -0.5f, 0});
+    g.addComponent<BoxCollider>().setSize({60, 1, 60});
+    GameObject& b = e.createObject("Building");
+    b.transform().setPosition({0, 5, 0});
+    b.addComponent<BoxCollider>().setSize({10, 10, 10});
+    NavWorld& nav = e.service<NavWorld>();
+    nav.crowdStepEvery = crowdStepEvery;
+    ASSERT_TRUE(nav.bake());
+    std::vector<NavMeshAgent*> standers, all;
+    for (float x : row) {
+      GameObject& o = e.createObject("Stander");
+      o.transform().setPosition({x, 0, 18});
+      standers.push_back(&o.addComponent<NavMeshAgent>());
+      all.push_back(standers.back());
+    }
+    for (int s = 0; s < 600; ++s) {
+      // Walkers set off one after another, once the row has settled.
+      if (s % 60 == 30 && s / 60 < static_cast<int>(std::size(walkers))) {
+        const Walker& w = walkers[s / 60];
+        GameObject& o = e.createObject("Walker");
+        o.transform().setPosition(w.from);
+        NavMeshAgent& a = o.addComponent<NavMeshAgent>();
+        a.stoppingDistance = w.stop;
+        a.radius = w.radius;
+        a.setDestination(w.to);
+        all.push_back(&a);
+      }
+      if (keepStepping)
+        for (NavMeshAgent* a : standers) a->resetPath();
+      e.frame(Time::kFixedDeltaTime);
+      for (NavMeshAgent* a : all) out.push_back(a->transform().position());
+    }
+  };
+  for (int every : {1, 3}) {
+    SCOPED_TRACE(every);
+    std::vector<Vec3> sitting, stepped;
+    run(every, false, sitting);
+    run(every, true, stepped);
+    const size_t agents = std::size(row) + std::size(walkers);
+    ASSERT_EQ(sitting.size(), stepped.size());
+    ASSERT_GT(sitting.size(), 500 * agents);
+    // The walkers did reach the row: standers end off where it had settled before they came.
+    const size_t settled = 29 * std::size(row);
+    int pushed = 0;
+    for (size_t k = 0; k < std::size(row); ++k)
+      pushed += flat(sitting[sitting.size() - agents + k], sitting[settled + k]) > 0.05f;
+    EXPECT_GT(pushed, 1);
+    for (size_t i = 0; i < sitting.size(); ++i) ASSERT_EQ(sitting[i], stepped[i]) << "sample " << i;
+  }
 }
 
 // No mesh: a straight walk over the ground, as scenes without navigation rely on.
