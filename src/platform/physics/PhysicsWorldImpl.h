@@ -337,6 +337,7 @@ struct FlatBoxes {
   struct Block {
     float lo[3][4], hi[3][4];
     uint32_t layers[4];  // the layer bits of the colliders behind each box; 0 in free lanes
+    uint32_t anyLayers;  // the four together, so a block off a ray's layers costs one test
   };
   std::vector<Block> blocks;
   std::vector<btDbvtProxy*> proxies;

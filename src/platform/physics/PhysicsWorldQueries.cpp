@@ -242,6 +242,8 @@ void PhysicsWorld::Impl::refreshBoxLayers() {
     }
     boxes.blocks[i / 4].layers[i % 4] = bits;
   }
+  for (FlatBoxes::Block& k : boxes.blocks)
+    k.anyLayers = k.layers[0] | k.layers[1] | k.layers[2] | k.layers[3];
 }
 
 void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
@@ -256,32 +258,34 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   }
   rayEntries.clear();
 #if defined(__SSE2__)
+  const uint32_t layerMask = cb.mask;
   const __m128 pad = _mm_set1_ps(cb.radius), reach = _mm_set1_ps(cb.best);
-  const __m128i mask = _mm_set1_epi32(static_cast<int>(cb.mask));
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(layerMask));
   const __m128 org[3] = {_mm_set1_ps(o[0]), _mm_set1_ps(o[1]), _mm_set1_ps(o[2])};
   const __m128 vinv[3] = {_mm_set1_ps(inv[0]), _mm_set1_ps(inv[1]), _mm_set1_ps(inv[2])};
-  // Most casts are rays: without a radius the boxes need no growing.
-  auto scan = [&]<bool kGrow>() {
-    for (size_t b = 0; b < boxes.blocks.size(); ++b) {
-      const FlatBoxes::Block& k = boxes.blocks[b];
+  const FlatBoxes::Block* const first = boxes.blocks.data();
+  const FlatBoxes::Block* const last = first + boxes.blocks.size();
+  // Most casts are rays, and hardly any runs parallel to an axis: those need neither the boxes
+  // grown nor a flat axis tested, so each kind has a walk of its own.
+  auto scan = [&]<bool kGrow, bool kFlat>() {
+    for (const FlatBoxes::Block* k = first; k != last; ++k) {
       // Boxes with nothing on the mask's layers are left out before any arithmetic.
+      if (!(k->anyLayers & layerMask)) continue;
       const __m128i none = _mm_cmpeq_epi32(
-          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.layers)), mask),
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k->layers)), mask),
           _mm_setzero_si128());
-      if (_mm_movemask_ps(_mm_castsi128_ps(none)) == 0xF) continue;
-      const __m128i all = _mm_cmpeq_epi32(none, none);
       __m128 t0 = _mm_setzero_ps(), t1 = reach;
-      __m128 inside = _mm_castsi128_ps(_mm_xor_si128(none, all));
+      __m128 inside = _mm_castsi128_ps(_mm_xor_si128(none, _mm_cmpeq_epi32(none, none)));
       // Each slab only narrows what the last left: once no box is left, the rest go untested.
       // Across the ground first, where most boxes a ray misses are missed.
       for (int i : {0, 2, 1}) {
         if (i != 0 && !_mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(t0, t1)))) break;
-        __m128 lo = _mm_loadu_ps(k.lo[i]), hi = _mm_loadu_ps(k.hi[i]);
+        __m128 lo = _mm_loadu_ps(k->lo[i]), hi = _mm_loadu_ps(k->hi[i]);
         if constexpr (kGrow) {
           lo = _mm_sub_ps(lo, pad);
           hi = _mm_add_ps(hi, pad);
         }
-        if (flat[i]) {
+        if (kFlat && flat[i]) {
           inside =
               _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(lo, org[i]), _mm_cmple_ps(org[i], hi)));
           continue;
@@ -295,16 +299,24 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
       if (!hit) continue;
       alignas(16) float enter[4];
       _mm_store_ps(enter, t0);
+      const int base = static_cast<int>(k - first) * 4;
       for (; hit; hit &= hit - 1) {
         const int lane = __builtin_ctz(static_cast<unsigned>(hit));
-        rayEntries.push_back({enter[lane], static_cast<int>(b * 4 + lane)});
+        rayEntries.push_back({enter[lane], base + lane});
       }
     }
   };
-  if (cb.radius > 0)
-    scan.template operator()<true>();
-  else
-    scan.template operator()<false>();
+  const bool anyFlat = flat[0] || flat[1] || flat[2];
+  if (cb.radius > 0) {
+    if (anyFlat)
+      scan.template operator()<true, true>();
+    else
+      scan.template operator()<true, false>();
+  } else if (anyFlat) {
+    scan.template operator()<false, true>();
+  } else {
+    scan.template operator()<false, false>();
+  }
 #else
   for (size_t b = 0; b < boxes.blocks.size(); ++b) {
     const FlatBoxes::Block& k = boxes.blocks[b];
