@@ -115,6 +115,7 @@ btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const 
                                                 int shapeType, void* userPtr, int group, int mask,
                                                 btDispatcher* dispatcher) {
   btAssert(!m_deferedcollide);
+  treesChanged();
   if (group != moverGroup) {
     auto* p = static_cast<btDbvtProxy*>(btDbvtBroadphase::createProxy(
         aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher));
@@ -135,6 +136,7 @@ btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const 
 }
 
 void MoverBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  treesChanged();
   boxes.remove(proxy);
   if (!isMover(proxy)) {
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
@@ -165,6 +167,7 @@ void MoverBroadphase::moveToSets(btDbvtProxy* p, const btDbvtVolume& aabb) {
 void MoverBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                               const btVector3& aabbMax, btDispatcher* dispatcher) {
   auto* p = static_cast<btDbvtProxy*>(proxy);
+  treesChanged();
   moveAabb(p, aabbMin, aabbMax, dispatcher);
   boxes.update(p);
 }
@@ -242,8 +245,18 @@ void MoverBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
 }
 
 void MoverBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  treesChanged();  // settling moves leaves into the fixed tree with their tight boxes
   movers.optimizeIncremental(1);
   btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+void MoverBroadphase::worldBox(btVector3& aabbMin, btVector3& aabbMax) {
+  if (boxSeenAt != treeChanges) {
+    getBroadphaseAabb(boxMin, boxMax);
+    boxSeenAt = treeChanges;
+  }
+  aabbMin = boxMin;
+  aabbMax = boxMax;
 }
 
 void MoverBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {

@@ -313,6 +313,7 @@ void PhysicsWorld::Impl::flush(PhysicsWorld* self) {
     broadphase.m_sets[0].optimizeTopDown(32);
     broadphase.m_sets[1].optimizeTopDown(32);
     broadphase.movers.optimizeTopDown(32);
+    broadphase.treesChanged();
   }
 }
 

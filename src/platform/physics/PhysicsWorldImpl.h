@@ -385,6 +385,10 @@ struct MoverBroadphase : btDbvtBroadphase {
                 btBroadphaseAabbCallback& cb) override;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  // The same box, kept while no leaf came, went or moved: every ray asks for it.
+  void worldBox(btVector3& aabbMin, btVector3& aabbMax);
+  // Moves on at anything that may change a leaf's box or the trees.
+  void treesChanged() { ++treeChanges; }
   // Pairs found anew for a mover whose pairs were dropped while its box stayed put (unparked):
   // nothing else would look, as movers never settle into the fixed set.
   void findMoverPairs(btBroadphaseProxy* proxy);
@@ -392,6 +396,8 @@ struct MoverBroadphase : btDbvtBroadphase {
   FlatBoxes boxes;
 
  private:
+  uint64_t treeChanges = 1, boxSeenAt = 0;
+  btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
   void moveAabb(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                 btDispatcher* dispatcher);
   // Pairs of proxy with every leaf of tree its leaf's volume touches.
@@ -644,7 +650,7 @@ struct PhysicsWorld::Impl {
 
   // ------------------------------------------------------------ queries
 
-  float rayLength(Vec3 origin, float maxDistance, float pad) const;
+  float rayLength(Vec3 origin, float maxDistance, float pad);
 
   struct TriangleRay;
 

@@ -11,9 +11,9 @@
 
 namespace engine {
 
-float PhysicsWorld::Impl::rayLength(Vec3 origin, float maxDistance, float pad) const {
+float PhysicsWorld::Impl::rayLength(Vec3 origin, float maxDistance, float pad) {
   btVector3 mn, mx;
-  broadphase.getBroadphaseAabb(mn, mx);
+  broadphase.worldBox(mn, mx);
   const Vec3 lo = vec(mn), hi = vec(mx);
   const Vec3 far{std::max(std::fabs(origin.x - lo.x), std::fabs(origin.x - hi.x)),
                  std::max(std::fabs(origin.y - lo.y), std::fabs(origin.y - hi.y)),

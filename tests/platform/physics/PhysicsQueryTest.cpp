@@ -377,6 +377,52 @@ TEST_F(PhysicsRaycastTest, MaskedRaysFollowLayersSetAtRuntime) {
   EXPECT_EQ(hit.gameObject(), &moved.gameObject());
 }
 
+// A ray without a limit ends past the far side of the world's box, which is kept from one ray to
+// the next: it must grow with a collider made, or moved out past it, since the last ray.
+TEST_F(PhysicsRaycastTest, UnlimitedRaysReachWhatGrewTheWorldSinceTheLastRay) {
+  box("home", {0, 0, 5});
+  BoxCollider& still = box("still", {-3, 0, 5});
+  BoxCollider& mover = box("mover", {3, 0, 5});
+  mover.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  step();
+  struct Case {
+    const char* name;
+    std::function<Collider*()> grow;  // puts a collider 100 m or more down the ray's way
+    Vec3 from;
+  };
+  const Case cases[] = {
+      {"made", [&] { return &box("made", {10, 0, 200}); }, {10, 0, 0}},
+      {"static moved by a step",
+       [&] {
+         still.transform().setPosition({20, 0, 300});
+         step();
+         return &still;
+       },
+       {20, 0, 0}},
+      {"kinematic moved by a step",
+       [&] {
+         mover.transform().setPosition({30, 0, 400});
+         step();
+         return &mover;
+       },
+       {30, 0, 0}},
+      {"static moved by a sync",
+       [&] {
+         still.transform().setPosition({-40, 0, 500});
+         Physics::syncTransforms();
+         return &still;
+       },
+       {-40, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, Physics::kInfinity)) << c.name;
+    Collider* grown = c.grow();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(c.from, {0, 0, 1}, hit)) << c.name;
+    EXPECT_EQ(hit.collider.get(), grown) << c.name;
+  }
+}
+
 TEST_F(PhysicsRaycastTest, ShapeChangesApplyAtOnce) {
   BoxCollider& b = box("b", {0, 0, 5});
   b.setSize({1, 1, 3});
