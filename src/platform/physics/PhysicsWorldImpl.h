@@ -721,6 +721,7 @@ struct PhysicsWorld::Impl {
     LayerMask mask = 0;
     uint64_t layerChanges = 0;
     uint64_t joins = 0;  // layerJoins summed over the mask's layers
+    uint64_t joinsAll = 0;  // layerJoinsAll when last looked at: unchanged, nothing joined at all
     bool many = false;
     std::vector<int> ids;
   };

@@ -483,23 +483,28 @@ int PhysicsWorld::Impl::overlap(Vec3 center, float radius, std::vector<Collider*
 }
 
 const std::vector<int>* PhysicsWorld::Impl::fewOnLayers(LayerMask mask) {
-  uint64_t joins = 0;
-  for (int l = 0; l < 32; ++l)
-    if (mask & Physics::layerBit(l)) joins += layerJoins[l];
   const uint64_t changes = LayerField::changes();
   LayerCandidates* e = nullptr;
   for (LayerCandidates& c : layerCandidates)
     if (c.mask == mask) e = &c;
+  // Nothing joined or left anywhere since the last look: the mask's own layers need no sum.
+  if (e && e->layerChanges == changes && e->joinsAll == layerJoinsAll)
+    return e->many ? nullptr : &e->ids;
+  uint64_t joins = 0;
+  for (int l = 0; l < 32; ++l)
+    if (mask & Physics::layerBit(l)) joins += layerJoins[l];
   if (!e) {
     if (layerCandidates.size() >= 8) return nullptr;  // a handful of masks are asked for
     e = &layerCandidates.emplace_back();
     e->mask = mask;
     e->ids.reserve(kFewOnLayers + 1);
   } else if (e->layerChanges == changes && e->joins == joins) {
+    e->joinsAll = layerJoinsAll;
     return e->many ? nullptr : &e->ids;
   }
   e->layerChanges = changes;
   e->joins = joins;
+  e->joinsAll = layerJoinsAll;
   e->many = false;
   e->ids.clear();
   for (int id : liveColliders) {
