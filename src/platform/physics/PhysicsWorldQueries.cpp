@@ -263,6 +263,7 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   const __m128i mask = _mm_set1_epi32(static_cast<int>(layerMask));
   const __m128 org[3] = {_mm_set1_ps(o[0]), _mm_set1_ps(o[1]), _mm_set1_ps(o[2])};
   const __m128 vinv[3] = {_mm_set1_ps(inv[0]), _mm_set1_ps(inv[1]), _mm_set1_ps(inv[2])};
+  const __m128 allLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
   const FlatBoxes::Block* const first = boxes.blocks.data();
   const FlatBoxes::Block* const last = first + boxes.blocks.size();
   // Most casts are rays, and hardly any runs parallel to an axis: those need neither the boxes
@@ -271,15 +272,18 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
     for (const FlatBoxes::Block* k = first; k != last; ++k) {
       // Boxes with nothing on the mask's layers are left out before any arithmetic.
       if (!(k->anyLayers & layerMask)) continue;
-      const __m128i none = _mm_cmpeq_epi32(
-          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k->layers)), mask),
-          _mm_setzero_si128());
-      __m128 t0 = _mm_setzero_ps(), t1 = reach;
-      __m128 inside = _mm_castsi128_ps(_mm_xor_si128(none, _mm_cmpeq_epi32(none, none)));
+      __m128 t0 = _mm_setzero_ps(), t1 = reach, inside = allLanes;
       // Each slab only narrows what the last left: once no box is left, the rest go untested.
-      // Across the ground first, where most boxes a ray misses are missed.
+      // Across the ground first, where most boxes a ray misses are missed; which lanes are on
+      // the mask's layers only matters to a block that this first slab leaves something of.
       for (int i : {0, 2, 1}) {
         if (i != 0 && !_mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(t0, t1)))) break;
+        if (i == 2) {
+          const __m128i none = _mm_cmpeq_epi32(
+              _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k->layers)), mask),
+              _mm_setzero_si128());
+          inside = _mm_andnot_ps(_mm_castsi128_ps(none), inside);
+        }
         __m128 lo = _mm_loadu_ps(k->lo[i]), hi = _mm_loadu_ps(k->hi[i]);
         if constexpr (kGrow) {
           lo = _mm_sub_ps(lo, pad);
