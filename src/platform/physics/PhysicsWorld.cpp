@@ -128,6 +128,7 @@ void PhysicsWorld::physicsStep(float dt) {
   w.settleKinematics();
   w.curr.clear();
   w.stepVehicles(dt);
+  ++w.pairRound;
   w.world.stepSimulation(dt, 0);
   for (int id : w.movedStatics) {
     ColliderProxy& p = *w.colliders[id];

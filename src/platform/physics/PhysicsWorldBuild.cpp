@@ -90,6 +90,7 @@ void PhysicsWorld::Impl::detach(int id) {
   p.childIndex = -1;
   p.memberPos = -1;
   p.q.valid = false;
+  p.qRound = pairRound;
 }
 
 void PhysicsWorld::Impl::addOwnObject(int id, const btTransform& tr) {

@@ -245,6 +245,7 @@ struct ColliderProxy : recycled::Taken {
   btVector3 fatLo{0, 0, 0}, fatHi{0, 0, 0};
   bool fatValid = false;
   QueryShape q;
+  uint32_t qRound = 0;  // the trigger round the query shape last changed in (see pairRound)
 };
 
 struct BodyProxy : recycled::Taken {
@@ -486,6 +487,9 @@ struct PhysicsWorld::Impl {
   std::vector<PhysicsWorld::StaticChange> staticChanges;
   float stepDt = Time::kFixedDeltaTime;
   uint32_t stepNo = 0;
+  // Trigger pairs are tested in rounds, one a step, numbered from 1: a query shape changed since
+  // a round began carries that round's number or a later one.
+  uint32_t pairRound = 0;
 
   // ------------------------------------------------------------ bookkeeping
 
@@ -524,6 +528,7 @@ struct PhysicsWorld::Impl {
     p.q.pos = pos;
     p.q.rot = rot;
     p.q.valid = true;
+    p.qRound = pairRound;
   }
 
   void setPartQueryPose(ColliderProxy& p, const btTransform& bodyTr);
@@ -614,9 +619,14 @@ struct PhysicsWorld::Impl {
   const ColliderProxy* ownProxy(const btCollisionObject* o) const;
 
   // True when the pair is a trigger pair settled here (recorded in curr when overlapping).
-  bool triggerPair(const btCollisionObject* a, const btCollisionObject* b);
+  bool triggerPair(btBroadphasePair& pair, const btCollisionObject* a, const btCollisionObject* b);
 
-  void testTriggerPair(int x, int y);
+  // True when x and y overlap, as their query shapes stand.
+  bool triggersMeet(int x, int y) const;
+  void noteTriggerTouch(int x, int y);
+  // Two colliders' own objects: the pair keeps its last answer and the round it was worked out
+  // in (on the broadphase pair's spare word), which stands while neither shape changed since.
+  void testTriggerPair(btBroadphasePair& pair, int x, int y);
 
   static void segmentOf(const QueryShape& q, Vec3& a, Vec3& b);
 
