@@ -167,6 +167,20 @@ void MoverBroadphase::moveToSets(btDbvtProxy* p, const btDbvtVolume& aabb) {
 void MoverBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                               const btVector3& aabbMax, btDispatcher* dispatcher) {
   auto* p = static_cast<btDbvtProxy*>(proxy);
+  // A proxy of the moving set (a trigger riding a mover, most often) whose box stays inside its
+  // leaf: all Bullet's update does is note the box and that it moved in this stage, done here
+  // without the call, the walk of the movers' tree and the flat box's rewrite.
+  const int group = p->m_collisionFilterGroup;
+  if (p->stage < STAGECOUNT && (group == 0 || group != moverGroup) &&
+      p->leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) {
+    ++m_updates_call;
+    unlink(p, m_stageRoots[p->stage]);
+    p->m_aabbMin = aabbMin;
+    p->m_aabbMax = aabbMax;
+    p->stage = m_stageCurrent;
+    link(p, m_stageRoots[m_stageCurrent]);
+    return;
+  }
   treesChanged();
   moveAabb(p, aabbMin, aabbMax, dispatcher);
   boxes.update(p);

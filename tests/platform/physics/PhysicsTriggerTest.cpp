@@ -150,6 +150,23 @@ TEST_F(PhysicsTriggerTest, PairAtRestHearsEitherSideChange) {
   }
 }
 
+// A trigger that creeps stays inside the broadphase box it was given, and once at rest it is kept
+// by the box it last had: a collider made beside where it came to, but clear of where it set
+// out from, must meet it.
+TEST_F(PhysicsTriggerTest, CreptTriggerIsFoundWhereItCameToRest) {
+  GameObject& gate = mover("gate", {0, 0, 0}, kKinematic, true);
+  step(4);
+  for (int i = 1; i <= 10; ++i) {
+    gate.transform().setPosition({0.02f * static_cast<float>(i), 0, 0});
+    step();
+  }
+  step(4);  // at rest long enough to be settled
+  EXPECT_EQ(take(), Events{});
+  record(box("post", {1.12f, 0, 0}).gameObject());  // its near face at 0.62, the gate's at 0.7
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"gate:enter:post", "post:enter:gate"}));
+}
+
 struct LeaveCase {
   const char* name;
   std::function<void(Engine&, GameObject&)> leave;
