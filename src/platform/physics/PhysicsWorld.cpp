@@ -55,6 +55,7 @@ PhysicsWorld::Impl::Impl(Engine& e)
   world.setGravity(bt(gravity));
   rayStack.reserve(128);
   rayEntries.reserve(512);
+  rayBlocks.reserve(256);
   layerCandidates.reserve(8);
   removals.reserve(64);
 }

@@ -346,6 +346,16 @@ struct FlatBoxes {
   // changed since (see PhysicsWorld::Impl::refreshBoxLayers).
   bool layersStale = true;
   uint64_t layerChanges = 0, layerJoins = 0;
+  // The blocks with a box on a mask's layers, for the few masks rays are cast with; kept while
+  // the layer bits stay as they were worked out (layersSeen counts the times they were).
+  struct MaskBlocks {
+    uint32_t mask = 0;
+    uint64_t seen = 0;
+    std::vector<const Block*> blocks;
+  };
+  std::vector<MaskBlocks> maskBlocks;
+  uint64_t layersSeen = 0;
+  const std::vector<const Block*>* blocksOn(uint32_t mask);
 
   FlatBoxes();
   size_t size() const { return proxies.size(); }
@@ -702,6 +712,7 @@ struct PhysicsWorld::Impl {
   // Beyond this many proxies the trees' walk beats testing every box.
   static constexpr size_t kFlatBoxesMax = 1024;
   std::vector<std::pair<float, int>> rayEntries;
+  std::vector<const FlatBoxes::Block*> rayBlocks;  // a ray's blocks, for a mask not kept
 
   bool cast(Vec3 origin, Vec3 direction, float radius, RaycastHit* out, float maxDistance,
             LayerMask mask);

@@ -244,11 +244,31 @@ void PhysicsWorld::Impl::refreshBoxLayers() {
   }
   for (FlatBoxes::Block& k : boxes.blocks)
     k.anyLayers = k.layers[0] | k.layers[1] | k.layers[2] | k.layers[3];
+  ++boxes.layersSeen;
+}
+
+const std::vector<const FlatBoxes::Block*>* FlatBoxes::blocksOn(uint32_t mask) {
+  MaskBlocks* e = nullptr;
+  for (MaskBlocks& m : maskBlocks)
+    if (m.mask == mask) e = &m;
+  if (!e) {
+    if (maskBlocks.size() >= 8) return nullptr;
+    e = &maskBlocks.emplace_back();
+    e->mask = mask;
+    e->blocks.reserve(blocks.capacity());
+  } else if (e->seen == layersSeen) {
+    return &e->blocks;
+  }
+  e->seen = layersSeen;
+  e->blocks.clear();
+  for (const Block& k : blocks)
+    if (k.anyLayers & mask) e->blocks.push_back(&k);
+  return &e->blocks;
 }
 
 void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   refreshBoxLayers();
-  const FlatBoxes& boxes = broadphase.boxes;
+  FlatBoxes& boxes = broadphase.boxes;
   const float o[3] = {cb.o.x, cb.o.y, cb.o.z}, d[3] = {cb.d.x, cb.d.y, cb.d.z};
   bool flat[3];
   float inv[3];
@@ -264,14 +284,22 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   const __m128 org[3] = {_mm_set1_ps(o[0]), _mm_set1_ps(o[1]), _mm_set1_ps(o[2])};
   const __m128 vinv[3] = {_mm_set1_ps(inv[0]), _mm_set1_ps(inv[1]), _mm_set1_ps(inv[2])};
   const __m128 allLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  // Only the blocks with a box on the mask's layers are walked.
+  const std::vector<const FlatBoxes::Block*>* on = boxes.blocksOn(layerMask);
+  if (!on) {
+    rayBlocks.clear();
+    for (const FlatBoxes::Block& k : boxes.blocks)
+      if (k.anyLayers & layerMask) rayBlocks.push_back(&k);
+    on = &rayBlocks;
+  }
   const FlatBoxes::Block* const first = boxes.blocks.data();
-  const FlatBoxes::Block* const last = first + boxes.blocks.size();
+  const FlatBoxes::Block* const* const listFirst = on->data();
+  const FlatBoxes::Block* const* const listLast = listFirst + on->size();
   // Most casts are rays, and hardly any runs parallel to an axis: those need neither the boxes
   // grown nor a flat axis tested, so each kind has a walk of its own.
   auto scan = [&]<bool kGrow, bool kFlat>() {
-    for (const FlatBoxes::Block* k = first; k != last; ++k) {
-      // Boxes with nothing on the mask's layers are left out before any arithmetic.
-      if (!(k->anyLayers & layerMask)) continue;
+    for (const FlatBoxes::Block* const* at = listFirst; at != listLast; ++at) {
+      const FlatBoxes::Block* const k = *at;
       __m128 t0 = _mm_setzero_ps(), t1 = reach, inside = allLanes;
       // Each slab only narrows what the last left: once no box is left, the rest go untested.
       // Across the ground first, where most boxes a ray misses are missed; which lanes are on

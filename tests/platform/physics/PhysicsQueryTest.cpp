@@ -423,6 +423,33 @@ TEST_F(PhysicsRaycastTest, UnlimitedRaysReachWhatGrewTheWorldSinceTheLastRay) {
   }
 }
 
+// Rays keep, for a handful of masks, which boxes they have to look at; a ray on any mask, kept
+// or not, must see the boxes on its layers and only those, also after one changes layer.
+TEST_F(PhysicsRaycastTest, RaysOnManyMasksSeeTheirOwnLayers) {
+  constexpr int kLayers = 12;
+  std::vector<BoxCollider*> made;
+  for (int l = 0; l < kLayers; ++l)
+    made.push_back(&box("on " + std::to_string(l), {2.f * l, 0, 5}, {1, 1, 1}, 10 + l));
+  step();
+  for (int round = 0; round < 2; ++round) {
+    for (int l = 0; l < kLayers; ++l) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", layer " << 10 + l);
+      const LayerMask mask = Physics::layerBit(10 + l);
+      for (int at = 0; at < kLayers; ++at) {
+        RaycastHit hit;
+        const bool found = Physics::raycast({2.f * at, 0, 0}, {0, 0, 1}, hit, 20, mask);
+        EXPECT_EQ(found, at == l) << at;
+        if (found) EXPECT_EQ(hit.collider.get(), made[l]);
+      }
+    }
+    // Every box moves one layer on; the next round looks for them where they are now.
+    for (int l = 0; l < kLayers; ++l) made[l]->gameObject().layer = 10 + (l + 1) % kLayers;
+    std::rotate(made.rbegin(), made.rbegin() + 1, made.rend());
+    for (int l = 0; l < kLayers; ++l) made[l]->transform().setPosition({2.f * l, 0, 5});
+    step();
+  }
+}
+
 TEST_F(PhysicsRaycastTest, ShapeChangesApplyAtOnce) {
   BoxCollider& b = box("b", {0, 0, 5});
   b.setSize({1, 1, 3});
