@@ -55,6 +55,7 @@ PhysicsWorld::Impl::Impl(Engine& e)
   world.setGravity(bt(gravity));
   rayStack.reserve(128);
   rayEntries.reserve(512);
+  rayBlocks.reserve(256);
   layerCandidates.reserve(8);
   removals.reserve(64);
 }
@@ -128,6 +129,7 @@ void PhysicsWorld::physicsStep(float dt) {
   w.settleKinematics();
   w.curr.clear();
   w.stepVehicles(dt);
+  ++w.pairRound;
   w.world.stepSimulation(dt, 0);
   for (int id : w.movedStatics) {
     ColliderProxy& p = *w.colliders[id];

@@ -115,6 +115,7 @@ btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const 
                                                 int shapeType, void* userPtr, int group, int mask,
                                                 btDispatcher* dispatcher) {
   btAssert(!m_deferedcollide);
+  treesChanged();
   if (group != moverGroup) {
     auto* p = static_cast<btDbvtProxy*>(btDbvtBroadphase::createProxy(
         aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher));
@@ -135,6 +136,7 @@ btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const 
 }
 
 void MoverBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  treesChanged();
   boxes.remove(proxy);
   if (!isMover(proxy)) {
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
@@ -165,6 +167,21 @@ void MoverBroadphase::moveToSets(btDbvtProxy* p, const btDbvtVolume& aabb) {
 void MoverBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                               const btVector3& aabbMax, btDispatcher* dispatcher) {
   auto* p = static_cast<btDbvtProxy*>(proxy);
+  // A proxy of the moving set (a trigger riding a mover, most often) whose box stays inside its
+  // leaf: all Bullet's update does is note the box and that it moved in this stage, done here
+  // without the call, the walk of the movers' tree and the flat box's rewrite.
+  const int group = p->m_collisionFilterGroup;
+  if (p->stage < STAGECOUNT && (group == 0 || group != moverGroup) &&
+      p->leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) {
+    ++m_updates_call;
+    unlink(p, m_stageRoots[p->stage]);
+    p->m_aabbMin = aabbMin;
+    p->m_aabbMax = aabbMax;
+    p->stage = m_stageCurrent;
+    link(p, m_stageRoots[m_stageCurrent]);
+    return;
+  }
+  treesChanged();
   moveAabb(p, aabbMin, aabbMax, dispatcher);
   boxes.update(p);
 }
@@ -242,8 +259,18 @@ void MoverBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
 }
 
 void MoverBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  treesChanged();  // settling moves leaves into the fixed tree with their tight boxes
   movers.optimizeIncremental(1);
   btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+void MoverBroadphase::worldBox(btVector3& aabbMin, btVector3& aabbMax) {
+  if (boxSeenAt != treeChanges) {
+    getBroadphaseAabb(boxMin, boxMax);
+    boxSeenAt = treeChanges;
+  }
+  aabbMin = boxMin;
+  aabbMax = boxMax;
 }
 
 void MoverBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {

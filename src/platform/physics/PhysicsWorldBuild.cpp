@@ -90,6 +90,7 @@ void PhysicsWorld::Impl::detach(int id) {
   p.childIndex = -1;
   p.memberPos = -1;
   p.q.valid = false;
+  p.qRound = pairRound;
 }
 
 void PhysicsWorld::Impl::addOwnObject(int id, const btTransform& tr) {
@@ -313,6 +314,7 @@ void PhysicsWorld::Impl::flush(PhysicsWorld* self) {
     broadphase.m_sets[0].optimizeTopDown(32);
     broadphase.m_sets[1].optimizeTopDown(32);
     broadphase.movers.optimizeTopDown(32);
+    broadphase.treesChanged();
   }
 }
 

@@ -17,25 +17,41 @@ const ColliderProxy* PhysicsWorld::Impl::ownProxy(const btCollisionObject* o) co
   return o->getUserIndex() == kTagCollider ? colliders[o->getUserIndex2()].get() : nullptr;
 }
 
-inline void PhysicsWorld::Impl::testTriggerPair(int x, int y) {
+inline bool PhysicsWorld::Impl::triggersMeet(int x, int y) const {
   const ColliderProxy& px = *colliders[x];
   const ColliderProxy& py = *colliders[y];
-  if (!px.q.valid || !py.q.valid) return;
+  if (!px.q.valid || !py.q.valid) return false;
   // Broadphase boxes reach ahead of movers, so most candidates fail this cheap test first.
   const float reach = px.q.bound + py.q.bound;
-  if ((px.q.pos - py.q.pos).sqrLength() > reach * reach || !shapesOverlap(px.q, py.q)) return;
+  return (px.q.pos - py.q.pos).sqrLength() <= reach * reach && shapesOverlap(px.q, py.q);
+}
+
+inline void PhysicsWorld::Impl::noteTriggerTouch(int x, int y) {
   const int lo = std::min(x, y), hi = std::max(x, y);
   curr.push_back({.key = pairKey(lo, hi),
                   .lo = lo,
                   .hi = hi,
                   .trigger = true,
                   .minDist = 0,
-                  .point = (px.q.pos + py.q.pos) * 0.5f});
+                  .point = (colliders[x]->q.pos + colliders[y]->q.pos) * 0.5f});
+}
+
+inline void PhysicsWorld::Impl::testTriggerPair(btBroadphasePair& pair, int x, int y) {
+  const auto last = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+  const auto round = static_cast<uint32_t>(last >> 1);
+  bool meet;
+  if (round != 0 && colliders[x]->qRound < round && colliders[y]->qRound < round) {
+    meet = last & 1;
+  } else {
+    meet = triggersMeet(x, y);
+    pair.m_internalInfo1 = reinterpret_cast<void*>(uintptr_t{pairRound} << 1 | meet);
+  }
+  if (meet) noteTriggerTouch(x, y);
 }
 
 // nearCallback runs for every pair the broadphase holds, every step: the trigger tests sit beside
 // it so that they inline.
-inline bool PhysicsWorld::Impl::triggerPair(const btCollisionObject* a,
+inline bool PhysicsWorld::Impl::triggerPair(btBroadphasePair& pair, const btCollisionObject* a,
                                             const btCollisionObject* b) {
   const ColliderProxy* pa = ownProxy(a);
   const ColliderProxy* pb = ownProxy(b);
@@ -43,12 +59,13 @@ inline bool PhysicsWorld::Impl::triggerPair(const btCollisionObject* a,
   if ((pa && pa->q.type == ColliderShape::Mesh) || (pb && pb->q.type == ColliderShape::Mesh))
     return false;
   if (pa && pb) {
-    testTriggerPair(a->getUserIndex2(), b->getUserIndex2());
+    testTriggerPair(pair, a->getUserIndex2(), b->getUserIndex2());
   } else {
     // A dynamic body: each of its parts against the trigger.
     const btCollisionObject* body = pa ? b : a;
     const int trigger = pa ? a->getUserIndex2() : b->getUserIndex2();
-    for (int part : bodies[body->getUserIndex2()]->parts) testTriggerPair(part, trigger);
+    for (int part : bodies[body->getUserIndex2()]->parts)
+      if (triggersMeet(part, trigger)) noteTriggerTouch(part, trigger);
   }
   return true;
 }
@@ -58,7 +75,7 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
   Impl& w = *static_cast<Dispatcher&>(d).w;
   const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (w.triggerPair(a, b)) return;
+  if (w.triggerPair(pair, a, b)) return;
   // Contacts and the solver read the movers' velocities.
   if (a->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[a->getUserIndex2()]);
   if (b->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[b->getUserIndex2()]);

@@ -245,6 +245,7 @@ struct ColliderProxy : recycled::Taken {
   btVector3 fatLo{0, 0, 0}, fatHi{0, 0, 0};
   bool fatValid = false;
   QueryShape q;
+  uint32_t qRound = 0;  // the trigger round the query shape last changed in (see pairRound)
 };
 
 struct BodyProxy : recycled::Taken {
@@ -337,6 +338,7 @@ struct FlatBoxes {
   struct Block {
     float lo[3][4], hi[3][4];
     uint32_t layers[4];  // the layer bits of the colliders behind each box; 0 in free lanes
+    uint32_t anyLayers;  // the four together, so a block off a ray's layers costs one test
   };
   std::vector<Block> blocks;
   std::vector<btDbvtProxy*> proxies;
@@ -344,6 +346,16 @@ struct FlatBoxes {
   // changed since (see PhysicsWorld::Impl::refreshBoxLayers).
   bool layersStale = true;
   uint64_t layerChanges = 0, layerJoins = 0;
+  // The blocks with a box on a mask's layers, for the few masks rays are cast with; kept while
+  // the layer bits stay as they were worked out (layersSeen counts the times they were).
+  struct MaskBlocks {
+    uint32_t mask = 0;
+    uint64_t seen = 0;
+    std::vector<const Block*> blocks;
+  };
+  std::vector<MaskBlocks> maskBlocks;
+  uint64_t layersSeen = 0;
+  const std::vector<const Block*>* blocksOn(uint32_t mask);
 
   FlatBoxes();
   size_t size() const { return proxies.size(); }
@@ -384,6 +396,10 @@ struct MoverBroadphase : btDbvtBroadphase {
                 btBroadphaseAabbCallback& cb) override;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  // The same box, kept while no leaf came, went or moved: every ray asks for it.
+  void worldBox(btVector3& aabbMin, btVector3& aabbMax);
+  // Moves on at anything that may change a leaf's box or the trees.
+  void treesChanged() { ++treeChanges; }
   // Pairs found anew for a mover whose pairs were dropped while its box stayed put (unparked):
   // nothing else would look, as movers never settle into the fixed set.
   void findMoverPairs(btBroadphaseProxy* proxy);
@@ -391,6 +407,8 @@ struct MoverBroadphase : btDbvtBroadphase {
   FlatBoxes boxes;
 
  private:
+  uint64_t treeChanges = 1, boxSeenAt = 0;
+  btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
   void moveAabb(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                 btDispatcher* dispatcher);
   // Pairs of proxy with every leaf of tree its leaf's volume touches.
@@ -479,6 +497,9 @@ struct PhysicsWorld::Impl {
   std::vector<PhysicsWorld::StaticChange> staticChanges;
   float stepDt = Time::kFixedDeltaTime;
   uint32_t stepNo = 0;
+  // Trigger pairs are tested in rounds, one a step, numbered from 1: a query shape changed since
+  // a round began carries that round's number or a later one.
+  uint32_t pairRound = 0;
 
   // ------------------------------------------------------------ bookkeeping
 
@@ -517,6 +538,7 @@ struct PhysicsWorld::Impl {
     p.q.pos = pos;
     p.q.rot = rot;
     p.q.valid = true;
+    p.qRound = pairRound;
   }
 
   void setPartQueryPose(ColliderProxy& p, const btTransform& bodyTr);
@@ -607,9 +629,14 @@ struct PhysicsWorld::Impl {
   const ColliderProxy* ownProxy(const btCollisionObject* o) const;
 
   // True when the pair is a trigger pair settled here (recorded in curr when overlapping).
-  bool triggerPair(const btCollisionObject* a, const btCollisionObject* b);
+  bool triggerPair(btBroadphasePair& pair, const btCollisionObject* a, const btCollisionObject* b);
 
-  void testTriggerPair(int x, int y);
+  // True when x and y overlap, as their query shapes stand.
+  bool triggersMeet(int x, int y) const;
+  void noteTriggerTouch(int x, int y);
+  // Two colliders' own objects: the pair keeps its last answer and the round it was worked out
+  // in (on the broadphase pair's spare word), which stands while neither shape changed since.
+  void testTriggerPair(btBroadphasePair& pair, int x, int y);
 
   static void segmentOf(const QueryShape& q, Vec3& a, Vec3& b);
 
@@ -643,7 +670,7 @@ struct PhysicsWorld::Impl {
 
   // ------------------------------------------------------------ queries
 
-  float rayLength(Vec3 origin, float maxDistance, float pad) const;
+  float rayLength(Vec3 origin, float maxDistance, float pad);
 
   struct TriangleRay;
 
@@ -685,6 +712,7 @@ struct PhysicsWorld::Impl {
   // Beyond this many proxies the trees' walk beats testing every box.
   static constexpr size_t kFlatBoxesMax = 1024;
   std::vector<std::pair<float, int>> rayEntries;
+  std::vector<const FlatBoxes::Block*> rayBlocks;  // a ray's blocks, for a mask not kept
 
   bool cast(Vec3 origin, Vec3 direction, float radius, RaycastHit* out, float maxDistance,
             LayerMask mask);
@@ -714,6 +742,7 @@ struct PhysicsWorld::Impl {
     LayerMask mask = 0;
     uint64_t layerChanges = 0;
     uint64_t joins = 0;  // layerJoins summed over the mask's layers
+    uint64_t joinsAll = 0;  // layerJoinsAll when last looked at: unchanged, nothing joined at all
     bool many = false;
     std::vector<int> ids;
   };

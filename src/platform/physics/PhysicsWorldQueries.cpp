@@ -11,9 +11,9 @@
 
 namespace engine {
 
-float PhysicsWorld::Impl::rayLength(Vec3 origin, float maxDistance, float pad) const {
+float PhysicsWorld::Impl::rayLength(Vec3 origin, float maxDistance, float pad) {
   btVector3 mn, mx;
-  broadphase.getBroadphaseAabb(mn, mx);
+  broadphase.worldBox(mn, mx);
   const Vec3 lo = vec(mn), hi = vec(mx);
   const Vec3 far{std::max(std::fabs(origin.x - lo.x), std::fabs(origin.x - hi.x)),
                  std::max(std::fabs(origin.y - lo.y), std::fabs(origin.y - hi.y)),
@@ -242,11 +242,33 @@ void PhysicsWorld::Impl::refreshBoxLayers() {
     }
     boxes.blocks[i / 4].layers[i % 4] = bits;
   }
+  for (FlatBoxes::Block& k : boxes.blocks)
+    k.anyLayers = k.layers[0] | k.layers[1] | k.layers[2] | k.layers[3];
+  ++boxes.layersSeen;
+}
+
+const std::vector<const FlatBoxes::Block*>* FlatBoxes::blocksOn(uint32_t mask) {
+  MaskBlocks* e = nullptr;
+  for (MaskBlocks& m : maskBlocks)
+    if (m.mask == mask) e = &m;
+  if (!e) {
+    if (maskBlocks.size() >= 8) return nullptr;
+    e = &maskBlocks.emplace_back();
+    e->mask = mask;
+    e->blocks.reserve(blocks.capacity());
+  } else if (e->seen == layersSeen) {
+    return &e->blocks;
+  }
+  e->seen = layersSeen;
+  e->blocks.clear();
+  for (const Block& k : blocks)
+    if (k.anyLayers & mask) e->blocks.push_back(&k);
+  return &e->blocks;
 }
 
 void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   refreshBoxLayers();
-  const FlatBoxes& boxes = broadphase.boxes;
+  FlatBoxes& boxes = broadphase.boxes;
   const float o[3] = {cb.o.x, cb.o.y, cb.o.z}, d[3] = {cb.d.x, cb.d.y, cb.d.z};
   bool flat[3];
   float inv[3];
@@ -256,32 +278,46 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   }
   rayEntries.clear();
 #if defined(__SSE2__)
+  const uint32_t layerMask = cb.mask;
   const __m128 pad = _mm_set1_ps(cb.radius), reach = _mm_set1_ps(cb.best);
-  const __m128i mask = _mm_set1_epi32(static_cast<int>(cb.mask));
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(layerMask));
   const __m128 org[3] = {_mm_set1_ps(o[0]), _mm_set1_ps(o[1]), _mm_set1_ps(o[2])};
   const __m128 vinv[3] = {_mm_set1_ps(inv[0]), _mm_set1_ps(inv[1]), _mm_set1_ps(inv[2])};
-  // Most casts are rays: without a radius the boxes need no growing.
-  auto scan = [&]<bool kGrow>() {
-    for (size_t b = 0; b < boxes.blocks.size(); ++b) {
-      const FlatBoxes::Block& k = boxes.blocks[b];
-      // Boxes with nothing on the mask's layers are left out before any arithmetic.
-      const __m128i none = _mm_cmpeq_epi32(
-          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.layers)), mask),
-          _mm_setzero_si128());
-      if (_mm_movemask_ps(_mm_castsi128_ps(none)) == 0xF) continue;
-      const __m128i all = _mm_cmpeq_epi32(none, none);
-      __m128 t0 = _mm_setzero_ps(), t1 = reach;
-      __m128 inside = _mm_castsi128_ps(_mm_xor_si128(none, all));
+  const __m128 allLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  // Only the blocks with a box on the mask's layers are walked.
+  const std::vector<const FlatBoxes::Block*>* on = boxes.blocksOn(layerMask);
+  if (!on) {
+    rayBlocks.clear();
+    for (const FlatBoxes::Block& k : boxes.blocks)
+      if (k.anyLayers & layerMask) rayBlocks.push_back(&k);
+    on = &rayBlocks;
+  }
+  const FlatBoxes::Block* const first = boxes.blocks.data();
+  const FlatBoxes::Block* const* const listFirst = on->data();
+  const FlatBoxes::Block* const* const listLast = listFirst + on->size();
+  // Most casts are rays, and hardly any runs parallel to an axis: those need neither the boxes
+  // grown nor a flat axis tested, so each kind has a walk of its own.
+  auto scan = [&]<bool kGrow, bool kFlat>() {
+    for (const FlatBoxes::Block* const* at = listFirst; at != listLast; ++at) {
+      const FlatBoxes::Block* const k = *at;
+      __m128 t0 = _mm_setzero_ps(), t1 = reach, inside = allLanes;
       // Each slab only narrows what the last left: once no box is left, the rest go untested.
-      // Across the ground first, where most boxes a ray misses are missed.
+      // Across the ground first, where most boxes a ray misses are missed; which lanes are on
+      // the mask's layers only matters to a block that this first slab leaves something of.
       for (int i : {0, 2, 1}) {
         if (i != 0 && !_mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(t0, t1)))) break;
-        __m128 lo = _mm_loadu_ps(k.lo[i]), hi = _mm_loadu_ps(k.hi[i]);
+        if (i == 2) {
+          const __m128i none = _mm_cmpeq_epi32(
+              _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k->layers)), mask),
+              _mm_setzero_si128());
+          inside = _mm_andnot_ps(_mm_castsi128_ps(none), inside);
+        }
+        __m128 lo = _mm_loadu_ps(k->lo[i]), hi = _mm_loadu_ps(k->hi[i]);
         if constexpr (kGrow) {
           lo = _mm_sub_ps(lo, pad);
           hi = _mm_add_ps(hi, pad);
         }
-        if (flat[i]) {
+        if (kFlat && flat[i]) {
           inside =
               _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(lo, org[i]), _mm_cmple_ps(org[i], hi)));
           continue;
@@ -295,16 +331,24 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
       if (!hit) continue;
       alignas(16) float enter[4];
       _mm_store_ps(enter, t0);
+      const int base = static_cast<int>(k - first) * 4;
       for (; hit; hit &= hit - 1) {
         const int lane = __builtin_ctz(static_cast<unsigned>(hit));
-        rayEntries.push_back({enter[lane], static_cast<int>(b * 4 + lane)});
+        rayEntries.push_back({enter[lane], base + lane});
       }
     }
   };
-  if (cb.radius > 0)
-    scan.template operator()<true>();
-  else
-    scan.template operator()<false>();
+  const bool anyFlat = flat[0] || flat[1] || flat[2];
+  if (cb.radius > 0) {
+    if (anyFlat)
+      scan.template operator()<true, true>();
+    else
+      scan.template operator()<true, false>();
+  } else if (anyFlat) {
+    scan.template operator()<false, true>();
+  } else {
+    scan.template operator()<false, false>();
+  }
 #else
   for (size_t b = 0; b < boxes.blocks.size(); ++b) {
     const FlatBoxes::Block& k = boxes.blocks[b];
@@ -471,23 +515,28 @@ int PhysicsWorld::Impl::overlap(Vec3 center, float radius, std::vector<Collider*
 }
 
 const std::vector<int>* PhysicsWorld::Impl::fewOnLayers(LayerMask mask) {
-  uint64_t joins = 0;
-  for (int l = 0; l < 32; ++l)
-    if (mask & Physics::layerBit(l)) joins += layerJoins[l];
   const uint64_t changes = LayerField::changes();
   LayerCandidates* e = nullptr;
   for (LayerCandidates& c : layerCandidates)
     if (c.mask == mask) e = &c;
+  // Nothing joined or left anywhere since the last look: the mask's own layers need no sum.
+  if (e && e->layerChanges == changes && e->joinsAll == layerJoinsAll)
+    return e->many ? nullptr : &e->ids;
+  uint64_t joins = 0;
+  for (int l = 0; l < 32; ++l)
+    if (mask & Physics::layerBit(l)) joins += layerJoins[l];
   if (!e) {
     if (layerCandidates.size() >= 8) return nullptr;  // a handful of masks are asked for
     e = &layerCandidates.emplace_back();
     e->mask = mask;
     e->ids.reserve(kFewOnLayers + 1);
   } else if (e->layerChanges == changes && e->joins == joins) {
+    e->joinsAll = layerJoinsAll;
     return e->many ? nullptr : &e->ids;
   }
   e->layerChanges = changes;
   e->joins = joins;
+  e->joinsAll = layerJoinsAll;
   e->many = false;
   e->ids.clear();
   for (int id : liveColliders) {

@@ -17,6 +17,7 @@ void PhysicsWorld::Impl::buildShape(ColliderProxy& p, Vec3 lossy) {
   const Collider& c = *p.collider;
   const Vec3 as = absv(lossy);
   QueryShape& q = p.q;
+  p.qRound = pairRound;
   q.type = c.shapeType();
   switch (c.shapeType()) {
     case ColliderShape::Box: {

@@ -377,6 +377,79 @@ TEST_F(PhysicsRaycastTest, MaskedRaysFollowLayersSetAtRuntime) {
   EXPECT_EQ(hit.gameObject(), &moved.gameObject());
 }
 
+// A ray without a limit ends past the far side of the world's box, which is kept from one ray to
+// the next: it must grow with a collider made, or moved out past it, since the last ray.
+TEST_F(PhysicsRaycastTest, UnlimitedRaysReachWhatGrewTheWorldSinceTheLastRay) {
+  box("home", {0, 0, 5});
+  BoxCollider& still = box("still", {-3, 0, 5});
+  BoxCollider& mover = box("mover", {3, 0, 5});
+  mover.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  step();
+  struct Case {
+    const char* name;
+    std::function<Collider*()> grow;  // puts a collider 100 m or more down the ray's way
+    Vec3 from;
+  };
+  const Case cases[] = {
+      {"made", [&] { return &box("made", {10, 0, 200}); }, {10, 0, 0}},
+      {"static moved by a step",
+       [&] {
+         still.transform().setPosition({20, 0, 300});
+         step();
+         return &still;
+       },
+       {20, 0, 0}},
+      {"kinematic moved by a step",
+       [&] {
+         mover.transform().setPosition({30, 0, 400});
+         step();
+         return &mover;
+       },
+       {30, 0, 0}},
+      {"static moved by a sync",
+       [&] {
+         still.transform().setPosition({-40, 0, 500});
+         Physics::syncTransforms();
+         return &still;
+       },
+       {-40, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, Physics::kInfinity)) << c.name;
+    Collider* grown = c.grow();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(c.from, {0, 0, 1}, hit)) << c.name;
+    EXPECT_EQ(hit.collider.get(), grown) << c.name;
+  }
+}
+
+// Rays keep, for a handful of masks, which boxes they have to look at; a ray on any mask, kept
+// or not, must see the boxes on its layers and only those, also after one changes layer.
+TEST_F(PhysicsRaycastTest, RaysOnManyMasksSeeTheirOwnLayers) {
+  constexpr int kLayers = 12;
+  std::vector<BoxCollider*> made;
+  for (int l = 0; l < kLayers; ++l)
+    made.push_back(&box("on " + std::to_string(l), {2.f * l, 0, 5}, {1, 1, 1}, 10 + l));
+  step();
+  for (int round = 0; round < 2; ++round) {
+    for (int l = 0; l < kLayers; ++l) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", layer " << 10 + l);
+      const LayerMask mask = Physics::layerBit(10 + l);
+      for (int at = 0; at < kLayers; ++at) {
+        RaycastHit hit;
+        const bool found = Physics::raycast({2.f * at, 0, 0}, {0, 0, 1}, hit, 20, mask);
+        EXPECT_EQ(found, at == l) << at;
+        if (found) EXPECT_EQ(hit.collider.get(), made[l]);
+      }
+    }
+    // Every box moves one layer on; the next round looks for them where they are now.
+    for (int l = 0; l < kLayers; ++l) made[l]->gameObject().layer = 10 + (l + 1) % kLayers;
+    std::rotate(made.rbegin(), made.rbegin() + 1, made.rend());
+    for (int l = 0; l < kLayers; ++l) made[l]->transform().setPosition({2.f * l, 0, 5});
+    step();
+  }
+}
+
 TEST_F(PhysicsRaycastTest, ShapeChangesApplyAtOnce) {
   BoxCollider& b = box("b", {0, 0, 5});
   b.setSize({1, 1, 3});

@@ -111,6 +111,62 @@ TEST_F(PhysicsTriggerTest, SphereTriggerMeetsABoxByItsNearestPoint) {
   }
 }
 
+// A trigger pair whose sides both stand still keeps its last answer: a change to either side
+// after steps at rest, to its size, turn or place, however small, must still be heard at once,
+// and so must putting it back.
+TEST_F(PhysicsTriggerTest, PairAtRestHearsEitherSideChange) {
+  BoxCollider& volume = box("volume", {}, {2, 2, 2});
+  volume.setIsTrigger(true);
+  record(volume.gameObject());
+  // Beside the face at x = 1: the broadphase boxes and the bounding spheres meet, the shapes not.
+  SphereCollider& ball = sphere("ball", {1.7f, 0, 0}, 0.5f);
+  ball.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
+  record(ball.gameObject());
+  struct Case {
+    const char* name;
+    std::function<void()> change, undo;
+  };
+  const Case cases[] = {
+      {"ball grows", [&] { ball.setRadius(0.8f); }, [&] { ball.setRadius(0.5f); }},
+      {"volume grows", [&] { volume.setSize({2.6f, 2, 2}); }, [&] { volume.setSize({2, 2, 2}); }},
+      {"volume turns its corner out",
+       [&] { volume.transform().setRotation(Quat::euler(0, 0, 45)); },
+       [&] { volume.transform().setRotation(Quat::identity()); }},
+      {"ball creeps in", [&] { ball.transform().setPosition({1.45f, 0, 0}); },
+       [&] { ball.transform().setPosition({1.7f, 0, 0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    step(3);
+    EXPECT_EQ(take(), Events{});
+    c.change();
+    step();
+    EXPECT_EQ(takeSorted(), (Events{"ball:enter:volume", "volume:enter:ball"}));
+    step(3);
+    EXPECT_EQ(take(), Events{});
+    c.undo();
+    step();
+    EXPECT_EQ(takeSorted(), (Events{"ball:exit:volume", "volume:exit:ball"}));
+  }
+}
+
+// A trigger that creeps stays inside the broadphase box it was given, and once at rest it is kept
+// by the box it last had: a collider made beside where it came to, but clear of where it set
+// out from, must meet it.
+TEST_F(PhysicsTriggerTest, CreptTriggerIsFoundWhereItCameToRest) {
+  GameObject& gate = mover("gate", {0, 0, 0}, kKinematic, true);
+  step(4);
+  for (int i = 1; i <= 10; ++i) {
+    gate.transform().setPosition({0.02f * static_cast<float>(i), 0, 0});
+    step();
+  }
+  step(4);  // at rest long enough to be settled
+  EXPECT_EQ(take(), Events{});
+  record(box("post", {1.12f, 0, 0}).gameObject());  // its near face at 0.62, the gate's at 0.7
+  step();
+  EXPECT_EQ(takeSorted(), (Events{"gate:enter:post", "post:enter:gate"}));
+}
+
 struct LeaveCase {
   const char* name;
   std::function<void(Engine&, GameObject&)> leave;
