@@ -390,14 +390,33 @@ bool TacticalSoldier::pickSpot(bool moveOn) {
   return false;
 }
 
+namespace {
+
+// The parameter `r` last found on `an` already holds `v`: setting it would change nothing, and
+// the look-up a set starts with costs more than the value it mostly leaves as it was.
+bool holds(const Animator& an, const Animator::ParamRef& r, float v) {
+  const auto& ps = an.parameters();
+  return r.animator == &an && r.controller == an.controller().get() && r.index >= 0 &&
+         r.index < static_cast<int>(ps.size()) && sameBits(ps[r.index].floatValue, v);
+}
+bool holds(const Animator& an, const Animator::ParamRef& r, bool v) {
+  const auto& ps = an.parameters();
+  return r.animator == &an && r.controller == an.controller().get() && r.index >= 0 &&
+         r.index < static_cast<int>(ps.size()) && ps[r.index].boolValue == v;
+}
+
+}  // namespace
+
 void TacticalSoldier::animate(const SoldierGun* g, const SoldierHealth* h) {
   Animator* an = animator.get();
   const bool dead = state_ == State::Dead;
   if (an) {
     const NavMeshAgent* a = agent.get();
-    an->setFloat(speedParam_, a && !dead ? flat(a->velocity()).length() : 0.f);
-    an->setBool(aimParam_, state_ == State::Fire || state_ == State::Alert);
-    an->setBool(deadParam_, dead);
+    const float speed = a && !dead ? flat(a->velocity()).length() : 0.f;
+    const bool aim = state_ == State::Fire || state_ == State::Alert;
+    if (!holds(*an, speedParam_, speed)) an->setFloat(speedParam_, speed);
+    if (!holds(*an, aimParam_, aim)) an->setBool(aimParam_, aim);
+    if (!holds(*an, deadParam_, dead)) an->setBool(deadParam_, dead);
     if (g && g->shotsFired != shotsSeen_ && !dead) an->setTrigger(fireParam_);
     if (h && h->health < healthSeen_ && !dead) an->setTrigger(hitParam_);
   }
