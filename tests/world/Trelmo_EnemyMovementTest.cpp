@@ -296,4 +296,43 @@ TEST_F(ChaseTest, BarsFaceOneWayAndSitOverTheirEnemyOnScreen) {
   EXPECT_LT(c.bar->rect.x + c.bar->rect.w, 0);
 }
 
+// A bar whose enemy has not turned is left as it is; anything that did turn it since, or moved
+// it under another enemy, is put right on the next frame.
+TEST_F(ChaseTest, ABarTurnedByAnythingFacesItsWayAgainNextFrame) {
+  struct Case {
+    const char* name;
+    void (*meddle)(GameObject& bar, GameObject& enemy, GameObject& other);
+  } cases[] = {
+      {"left alone", [](GameObject&, GameObject&, GameObject&) {}},
+      {"the bar turned", [](GameObject& bar, GameObject&, GameObject&) {
+         bar.transform().setLocalRotation(Quat::euler(0, 40, 10));
+       }},
+      {"the enemy turned", [](GameObject&, GameObject& enemy, GameObject&) {
+         enemy.transform().setEulerAngles({0, 75, 0});
+       }},
+      {"under another enemy", [](GameObject& bar, GameObject&, GameObject& other) {
+         bar.transform().setParent(&other.transform(), /*worldPositionStays=*/false);
+       }},
+  };
+  const Quat want = Quat::euler(Trelmo_HeathBar::kFacing);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& enemy = eng.createObject("Enemy");
+    enemy.transform().setEulerAngles({0, 20, 0});
+    GameObject& other = eng.createObject("Other");
+    other.transform().setEulerAngles({0, -130, 0});
+    GameObject& bar = eng.createObject("Bar", &enemy.transform());
+    bar.addComponent<Trelmo_HeathBar>();
+    bar.addComponent<Image>();
+    eng.frame(1.f / 60);
+    c.meddle(bar, enemy, other);
+    eng.frame(1.f / 60);
+    const Vec3 probe{0.3f, 0.5f, 1};
+    EXPECT_TRUE(approx(bar.transform().rotation() * probe, want * probe));
+    eng.destroy(enemy);
+    eng.destroy(other);
+    eng.frame(0);
+  }
+}
+
 }  // namespace
