@@ -35,6 +35,20 @@ std::vector<int>& freeGunSlots() {
   static std::vector<int> free;
   return free;
 }
+// Every soldier looks at the same target, and it stays put between the looks of one step: a
+// point on it is worked out once for all of them while it has not moved.
+Vec3 pointOn(const Transform& t, Vec3 local) {
+  struct Point {
+    LooseRef<const Transform> on;
+    uint32_t version = 0;
+    Vec3 local{}, world{};
+  };
+  static Point last;
+  const uint32_t v = t.worldVersion();
+  if (last.on.get() != &t || last.version != v || !sameBits(last.local, local))
+    last = {&t, v, local, t.transformPoint(local)};
+  return last.world;
+}
 }  // namespace
 
 SoldierGun::~SoldierGun() {
@@ -78,7 +92,7 @@ Vec3 SoldierGun::eye() const {
 }
 
 Vec3 SoldierGun::aimPoint() const {
-  return target->transformPoint(targetOffset);
+  return pointOn(*target, targetOffset);
 }
 
 float SoldierGun::cosHalfView() const {
@@ -111,7 +125,7 @@ bool SoldierGun::inView(Vec3& from, Vec3& at) const {
   const Transform* t = target.get();
   if (!t || !t->gameObject().activeInHierarchy()) return false;
   from = eye();
-  at = t->transformPoint(targetOffset);
+  at = pointOn(*t, targetOffset);
   const Vec3 d = at - from;
   const float dist = d.length();
   if (dist > range || dist < 1e-4f) return false;
