@@ -433,8 +433,11 @@ TEST_F(TacticalSoldierTest, AFallenBodySinksAndGoesAfterAWhileUnlessToldToStay) 
     const float lying = obj->transform().position().y;
     step(static_cast<int>(2.5f / kStep));
     ASSERT_TRUE(obj) << "still there in its last seconds";
-    if (c.gone) EXPECT_LT(obj->transform().position().y, lying - 0.3f) << "sinking";
-    if (!c.gone) EXPECT_FLOAT_EQ(obj->transform().position().y, lying);
+    if (c.gone) {
+      EXPECT_LT(obj->transform().position().y, lying - 0.3f) << "sinking";
+    } else {
+      EXPECT_FLOAT_EQ(obj->transform().position().y, lying);
+    }
     step(static_cast<int>(1 / kStep));
     EXPECT_EQ(static_cast<bool>(obj), !c.gone);
     if (obj) eng.destroy(*obj);
