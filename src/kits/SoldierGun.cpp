@@ -37,17 +37,22 @@ std::vector<int>& freeGunSlots() {
 }
 // Every soldier looks at the same target, and it stays put between the looks of one step: a
 // point on it is worked out once for all of them while it has not moved.
-Vec3 pointOn(const Transform& t, Vec3 local) {
-  struct Point {
-    LooseRef<const Transform> on;
-    uint32_t version = 0;
-    Vec3 local{}, world{};
-  };
-  static Point last;
+struct PointOn {
+  LooseRef<const Transform> on;
+  uint32_t version = 0;
+  Vec3 local{}, world{};
+};
+PointOn g_point;
+// Out of line, so the look below stays small enough to sit inside each caller.
+[[gnu::noinline]] Vec3 pointOnAfresh(const Transform& t, uint32_t version, Vec3 local) {
+  g_point = {&t, version, local, t.transformPoint(local)};
+  return g_point.world;
+}
+[[gnu::always_inline]] inline Vec3 pointOn(const Transform& t, Vec3 local) {
   const uint32_t v = t.worldVersion();
-  if (last.on.get() != &t || last.version != v || !sameBits(last.local, local))
-    last = {&t, v, local, t.transformPoint(local)};
-  return last.world;
+  if (g_point.version == v && g_point.on.get() == &t && sameBits(g_point.local, local))
+    return g_point.world;
+  return pointOnAfresh(t, v, local);
 }
 }  // namespace
 
