@@ -6,7 +6,6 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
-#include "platform/core/Transform.h"
 
 namespace engine {
 
