@@ -151,6 +151,33 @@ TEST_F(ChaseTest, ADeadChaserStopsChasing) {
   EXPECT_TRUE(approx(c.root->transform().position(), at));
 }
 
+// A still enemy faces the player whether it chases or not: after the player's death, and after
+// its own.
+TEST_F(ChaseTest, AStillEnemyFacesThePlayerEvenWhenItDoesNotChase) {
+  struct Case {
+    const char* name;
+    bool playerDead;
+    bool enemyDead;
+  } cases[] = {{"chasing", false, false}, {"the player dead", true, false},
+               {"the enemy dead", false, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Chaser c = makeChaser(eng, enemyData());
+    c.move->isStill = true;
+    c.agent->setEnabled(false);
+    playerHealth.currentHealth = k.playerDead ? 0 : 100;
+    c.health->isDead = k.enemyDead;
+    robot.transform().setPosition({0, 0, -20});
+    eng.frame(1.f / 60);
+    EXPECT_NEAR(heading(*c.root), 180, 1e-2f);
+    robot.transform().setPosition({20, 0, 0});
+    eng.frame(1.f / 60);
+    EXPECT_NEAR(heading(*c.root), 90, 1e-2f);
+    eng.destroy(*c.root);
+    eng.frame(0);
+  }
+}
+
 // Every frame, step and clock: frames of exactly one physics step each.
 struct AttackTest : ChaseTest {
   static constexpr float kFrame = Time::kFixedDeltaTime;
