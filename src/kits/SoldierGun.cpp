@@ -35,6 +35,25 @@ std::vector<int>& freeGunSlots() {
   static std::vector<int> free;
   return free;
 }
+// Every soldier looks at the same target, and it stays put between the looks of one step: a
+// point on it is worked out once for all of them while it has not moved.
+struct PointOn {
+  LooseRef<const Transform> on;
+  uint32_t version = 0;
+  Vec3 local{}, world{};
+};
+PointOn g_point;
+// Out of line, so the look below stays small enough to sit inside each caller.
+[[gnu::noinline]] Vec3 pointOnAfresh(const Transform& t, uint32_t version, Vec3 local) {
+  g_point = {&t, version, local, t.transformPoint(local)};
+  return g_point.world;
+}
+[[gnu::always_inline]] inline Vec3 pointOn(const Transform& t, Vec3 local) {
+  const uint32_t v = t.worldVersion();
+  if (g_point.version == v && g_point.on.get() == &t && sameBits(g_point.local, local))
+    return g_point.world;
+  return pointOnAfresh(t, v, local);
+}
 }  // namespace
 
 SoldierGun::~SoldierGun() {
@@ -78,7 +97,7 @@ Vec3 SoldierGun::eye() const {
 }
 
 Vec3 SoldierGun::aimPoint() const {
-  return target->transformPoint(targetOffset);
+  return pointOn(*target, targetOffset);
 }
 
 float SoldierGun::cosHalfView() const {
@@ -111,7 +130,7 @@ bool SoldierGun::inView(Vec3& from, Vec3& at) const {
   const Transform* t = target.get();
   if (!t || !t->gameObject().activeInHierarchy()) return false;
   from = eye();
-  at = t->transformPoint(targetOffset);
+  at = pointOn(*t, targetOffset);
   const Vec3 d = at - from;
   const float dist = d.length();
   if (dist > range || dist < 1e-4f) return false;

@@ -85,13 +85,13 @@ void TacticalSoldier::go(Vec3 p, float speed) {
   }
 }
 
-void TacticalSoldier::stop() {
-  if (NavMeshAgent* a = agent.get(); a && a->hasPath()) a->resetPath();
+void TacticalSoldier::stop(NavMeshAgent* a) {
+  if (a && a->hasPath()) a->resetPath();
 }
 
-bool TacticalSoldier::arrived(Vec3 p) const {
+bool TacticalSoldier::arrived(Vec3 p, const NavMeshAgent* a) const {
   float near = arriveDistance;
-  if (const NavMeshAgent* a = agent.get()) near = std::max(near, a->stoppingDistance + 0.1f);
+  if (a) near = std::max(near, a->stoppingDistance + 0.1f);
   return flat(p - transform().position()).sqrLength() <= near * near;
 }
 
@@ -166,6 +166,7 @@ void TacticalSoldier::fixedUpdate() {
   SoldierGun* g = gun.get();
   SoldierSenses* se = senses.get();
   const SoldierHealth* h = health.get();
+  NavMeshAgent* a = agent.get();
   if (state_ != State::Dead && h && h->isDead()) enter(State::Dead);
   if (state_ == State::Dead) {
     lieDead(dt);
@@ -177,7 +178,7 @@ void TacticalSoldier::fixedUpdate() {
     const bool canFight = g && se;
     switch (state_) {
       case State::Patrol:
-        patrol(dt);
+        patrol(dt, a);
         if (canFight && sees)
           alert(se->lastKnownPosition());
         else if (canFight && heard)
@@ -190,20 +191,20 @@ void TacticalSoldier::fixedUpdate() {
         break;
       case State::MoveToFire:
       case State::Reposition:
-        moveToSpot(dt, sees);
+        moveToSpot(dt, sees, se, a);
         break;
       case State::Fire:
-        fire(dt, sees);
+        fire(dt, sees, se, a);
         break;
       case State::Search:
-        search(dt, sees, heard, noise);
+        search(dt, sees, heard, noise, se, a);
         break;
       case State::Dead:
         break;
     }
   }
   if (g) g->holdFire = state_ != State::Fire;
-  animate(g, h);
+  animate(g, h, a);
 }
 
 void TacticalSoldier::lieDead(float dt) {
@@ -215,10 +216,10 @@ void TacticalSoldier::lieDead(float dt) {
   if (timeInState_ >= bodySeconds) engine().destroy(gameObject());
 }
 
-void TacticalSoldier::patrol(float dt) {
+void TacticalSoldier::patrol(float dt, NavMeshAgent* a) {
   const int n = static_cast<int>(waypoints.size());
   if (n == 0) {
-    stop();
+    stop(a);
     return;
   }
   if (waypoint_ < 0 || waypoint_ >= n) waypoint_ = 0;
@@ -235,8 +236,8 @@ void TacticalSoldier::patrol(float dt) {
     go(waypoints[waypoint_], walkSpeed);
     patrolPathed_ = true;
   }
-  if (arrived(waypoints[waypoint_])) {
-    stop();
+  if (arrived(waypoints[waypoint_], a)) {
+    stop(a);
     pause_ = waypointPause;
     if (pause_ <= 0) {
       waypoint_ = (waypoint_ + 1) % n;
@@ -245,8 +246,7 @@ void TacticalSoldier::patrol(float dt) {
   }
 }
 
-void TacticalSoldier::moveToSpot(float dt, bool sees) {
-  const SoldierSenses* se = senses.get();
+void TacticalSoldier::moveToSpot(float dt, bool sees, const SoldierSenses* se, NavMeshAgent* a) {
   if (!haveSpot_) {
     if (!takeRepath()) return;
     if (!se || !se->hasLastKnown() || !pickSpot(state_ == State::Reposition)) {
@@ -256,7 +256,7 @@ void TacticalSoldier::moveToSpot(float dt, bool sees) {
     haveSpot_ = true;
     go(spot_, runSpeed);
   }
-  if (arrived(spot_)) {
+  if (arrived(spot_, a)) {
     // It came in facing the way it ran; the line is there, so turn to it and fire.
     enter(State::Fire);
     return;
@@ -273,11 +273,11 @@ void TacticalSoldier::moveToSpot(float dt, bool sees) {
   }
 }
 
-void TacticalSoldier::fire(float dt, bool sees) {
-  stop();
+void TacticalSoldier::fire(float dt, bool sees, const SoldierSenses* se, NavMeshAgent* a) {
+  stop(a);
   lost_ = sees ? 0 : lost_ + dt;
   sawHere_ |= sees;
-  if (!sees && senses) face(senses->lastKnownPosition(), dt);
+  if (!sees && se) face(se->lastKnownPosition(), dt);
   if (lost_ >= lostSightSeconds) {
     // Not seen once from this spot either: go and look where it was instead.
     enter(sawHere_ ? State::Reposition : State::Search);
@@ -286,9 +286,10 @@ void TacticalSoldier::fire(float dt, bool sees) {
   }
 }
 
-void TacticalSoldier::search(float dt, bool sees, bool heard, Vec3 noise) {
+void TacticalSoldier::search(float dt, bool sees, bool heard, Vec3 noise, SoldierSenses* se,
+                             NavMeshAgent* a) {
   if (sees) {
-    alert(senses->lastKnownPosition());
+    alert(se->lastKnownPosition());
     return;
   }
   if (heard) {
@@ -302,7 +303,7 @@ void TacticalSoldier::search(float dt, bool sees, bool heard, Vec3 noise) {
         {0, transform().eulerAngles().y + 360.f / std::max(lookRoundSeconds, 0.1f) * dt, 0});
     lookLeft_ -= dt;
     if (lookLeft_ <= 0) {
-      if (SoldierSenses* se = senses.get()) se->forget();
+      if (se) se->forget();
       enter(State::Patrol);
     }
     return;
@@ -312,8 +313,8 @@ void TacticalSoldier::search(float dt, bool sees, bool heard, Vec3 noise) {
     go(searchGoal_, runSpeed);
     searchPathed_ = true;
   }
-  if (arrived(searchGoal_) || timeInState_ >= moveTimeout) {
-    stop();
+  if (arrived(searchGoal_, a) || timeInState_ >= moveTimeout) {
+    stop(a);
     looking_ = true;
     lookLeft_ = lookRoundSeconds;
   }
@@ -390,14 +391,32 @@ bool TacticalSoldier::pickSpot(bool moveOn) {
   return false;
 }
 
-void TacticalSoldier::animate(const SoldierGun* g, const SoldierHealth* h) {
+namespace {
+
+// The parameter `r` last found on `an` already holds `v`: setting it would change nothing, and
+// the look-up a set starts with costs more than the value it mostly leaves as it was.
+bool holds(const Animator& an, const Animator::ParamRef& r, float v) {
+  const auto& ps = an.parameters();
+  return r.animator == &an && r.controller == an.controller().get() && r.index >= 0 &&
+         r.index < static_cast<int>(ps.size()) && sameBits(ps[r.index].floatValue, v);
+}
+bool holds(const Animator& an, const Animator::ParamRef& r, bool v) {
+  const auto& ps = an.parameters();
+  return r.animator == &an && r.controller == an.controller().get() && r.index >= 0 &&
+         r.index < static_cast<int>(ps.size()) && ps[r.index].boolValue == v;
+}
+
+}  // namespace
+
+void TacticalSoldier::animate(const SoldierGun* g, const SoldierHealth* h, const NavMeshAgent* a) {
   Animator* an = animator.get();
   const bool dead = state_ == State::Dead;
   if (an) {
-    const NavMeshAgent* a = agent.get();
-    an->setFloat(speedParam_, a && !dead ? flat(a->velocity()).length() : 0.f);
-    an->setBool(aimParam_, state_ == State::Fire || state_ == State::Alert);
-    an->setBool(deadParam_, dead);
+    const float speed = a && !dead ? flat(a->velocity()).length() : 0.f;
+    const bool aim = state_ == State::Fire || state_ == State::Alert;
+    if (!holds(*an, speedParam_, speed)) an->setFloat(speedParam_, speed);
+    if (!holds(*an, aimParam_, aim)) an->setBool(aimParam_, aim);
+    if (!holds(*an, deadParam_, dead)) an->setBool(deadParam_, dead);
     if (g && g->shotsFired != shotsSeen_ && !dead) an->setTrigger(fireParam_);
     if (h && h->health < healthSeen_ && !dead) an->setTrigger(hitParam_);
   }

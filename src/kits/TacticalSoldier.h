@@ -78,18 +78,20 @@ class TacticalSoldier : public Behaviour {
   void enter(State s);
   void alert(Vec3 at);
   void lieDead(float dt);
-  void patrol(float dt);
-  void moveToSpot(float dt, bool sees);
-  void fire(float dt, bool sees);
-  void search(float dt, bool sees, bool heard, Vec3 noise);
-  void animate(const SoldierGun* g, const SoldierHealth* h);
+  // The references each step reads once are handed down: a read is a look in the object table.
+  void patrol(float dt, NavMeshAgent* a);
+  void moveToSpot(float dt, bool sees, const SoldierSenses* se, NavMeshAgent* a);
+  void fire(float dt, bool sees, const SoldierSenses* se, NavMeshAgent* a);
+  void search(float dt, bool sees, bool heard, Vec3 noise, SoldierSenses* se, NavMeshAgent* a);
+  void animate(const SoldierGun* g, const SoldierHealth* h, const NavMeshAgent* a);
   bool takeRepath();
   bool pickSpot(bool moveOn);
   bool spotHasLine(Vec3 spot, Vec3 goal) const;
   bool spotHasRoom(Vec3 spot);
-  bool arrived(Vec3 p) const;
+  bool arrived(Vec3 p, const NavMeshAgent* a) const;
   void go(Vec3 p, float speed);
-  void stop();
+  static void stop(NavMeshAgent* a);
+  void stop() { stop(agent.get()); }
   void face(Vec3 p, float dt);
   bool ownedOrTarget(const Collider* c) const;
 

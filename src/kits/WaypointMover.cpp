@@ -9,6 +9,8 @@ void WaypointMover::update() {
   if (paused_ || n == 0 || speed <= 0) return;
   if (targetIndex < 0 || targetIndex >= n) targetIndex = 0;
   Transform& t = transform();
+  // Read before the move: moving leaves the turn as it was but would have it worked out anew.
+  const Quat was = t.rotation();
   Vec3 pos = t.position();
   float step = speed * time::deltaTime();
   // Carry what is left of the step past a corner, so the speed holds round the bends. The
@@ -28,11 +30,28 @@ void WaypointMover::update() {
 
   Vec3 ahead = points[targetIndex] - pos;
   if (ahead.sqrLength() < 1e-10f) return;
-  Quat face = Quat::lookRotation(ahead.normalized());
-  if (turnSpeed <= 0)
-    t.setRotation(face);
-  else
-    t.setRotation(Quat::rotateTowards(t.rotation(), face, turnSpeed * time::deltaTime()));
+  const Vec3 direction = ahead.normalized();
+  if (!turn_.faceKnown || !sameBits(direction, turn_.direction)) {
+    turn_.faceKnown = true;
+    turn_.direction = direction;
+    turn_.face = Quat::lookRotation(direction);
+  }
+  const Quat face = turn_.face;
+  turnTo(t, turnSpeed <= 0 ? face : Quat::rotateTowards(was, face, turnSpeed * time::deltaTime()));
+}
+
+void WaypointMover::turnTo(Transform& t, Quat turn) {
+  const Transform* up = t.parent();
+  const Quat parentTurn = up ? up->rotation() : Quat{};
+  if (turn_.set && up == turn_.under && sameBits(parentTurn, turn_.parentTurn) &&
+      sameBits(turn, turn_.turn) && sameBits(t.localRotation(), turn_.local))
+    return;
+  t.setRotation(turn);
+  turn_.set = true;
+  turn_.under = up;
+  turn_.parentTurn = parentTurn;
+  turn_.turn = turn;
+  turn_.local = t.localRotation();
 }
 
 }  // namespace engine

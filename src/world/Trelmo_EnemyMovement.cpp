@@ -33,13 +33,16 @@ void Trelmo_EnemyMovement::awake() {
 
 void Trelmo_EnemyMovement::update() {
   if (!isWalking) return;
-  const engine::Transform* player = playerBody();
-  if (!player) return;
-  const engine::Vec3 target = player->position();
   const Trelmo_EnemyHealth* h = enemyHealth.get();
   // Health::lastHealth() still answers after the player's health object is gone, so a player
   // who died in a vehicle stays dead to the chasers.
-  if (h && !h->isDead && Health::lastHealth() > 0) {
+  const bool chase = h && !h->isDead && Health::lastHealth() > 0;
+  // An idle chaser has no need of where the player is.
+  if (!chase && !isStill) return;
+  const engine::Transform* player = playerBody();
+  if (!player) return;
+  const engine::Vec3 target = player->position();
+  if (chase) {
     if (engine::NavMeshAgent* agent = nav.get()) {
       if (agent->isActiveAndEnabled()) agent->setDestination(target);
       if (agent->remainingDistance() <= agent->stoppingDistance && !inAir)

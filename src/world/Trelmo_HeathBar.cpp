@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/InterfacePainter.h"
+#include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Widget.h"
 
@@ -15,7 +16,17 @@ constexpr float kOffCanvas = -1.0e5f;
 }  // namespace
 
 void Trelmo_HeathBar::lateUpdate() {
-  transform().setRotation(engine::Quat::euler(kFacing));
+  engine::Transform& t = transform();
+  const engine::Transform* up = t.parent();
+  const engine::Quat parentTurn = up ? up->rotation() : engine::Quat{};
+  if (!turned_ || up != turnedUnder_ || !engine::sameBits(parentTurn, parentTurn_) ||
+      !engine::sameBits(t.localRotation(), localTurn_)) {
+    t.setRotation(engine::Quat::euler(kFacing));
+    turned_ = true;
+    turnedUnder_ = up;
+    parentTurn_ = parentTurn;
+    localTurn_ = t.localRotation();
+  }
 
   // The widgets place themselves on the reference canvas, which the screen stretches; projecting
   // onto a screen of the canvas's own size lands in canvas units directly.
@@ -29,7 +40,7 @@ void Trelmo_HeathBar::lateUpdate() {
   const engine::Camera* cam = engine::Camera::main(engine());
   engine::Vec3 at{kOffCanvas, kOffCanvas, 0};
   if (cam) {
-    const engine::Vec3 p = cam->worldToScreenPoint(transform().position(),
+    const engine::Vec3 p = cam->worldToScreenPoint(t.position(),
                                                    {engine::kCanvasWidth, engine::kCanvasHeight});
     if (p.z > 0) at = p;
   }

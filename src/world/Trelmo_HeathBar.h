@@ -7,8 +7,9 @@
 #include "platform/core/RecycledHeap.h"
 
 namespace engine {
+class Transform;
 class Widget;
-}
+}  // namespace engine
 
 class Trelmo_HeathBar : public engine::Behaviour {
  public:
@@ -24,4 +25,11 @@ class Trelmo_HeathBar : public engine::Behaviour {
  private:
   engine::recycled::Vector<engine::Widget*> widgets_;
   bool found_ = false;
+  // The turn last set, and the enemy's turn it was set under: an enemy that did not turn leaves
+  // the bar turned as it was, and setting it again would only make its position be worked out
+  // anew.
+  bool turned_ = false;
+  const engine::Transform* turnedUnder_ = nullptr;
+  engine::Quat parentTurn_{};
+  engine::Quat localTurn_{};
 };

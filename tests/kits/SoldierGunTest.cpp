@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "kits/SoldierBullet.h"
@@ -127,6 +128,54 @@ TEST_F(SoldierGunTest, AMarkerOnABodyIsSeenThroughThatBody) {
   eng.frame(1.f / 60);
   EXPECT_FALSE(gun.seesTarget());
   eng.destroy(w);
+}
+
+// Soldiers looking at one target share where the point they aim at lies while the target stays
+// put. Between two soldiers' looks the target, the point or the body carrying it may change,
+// and the second soldier must see that.
+TEST_F(SoldierGunTest, EachLookFindsThePointWhereItIsNow) {
+  GameObject& body = eng.createObject("Body");
+  GameObject& marker = eng.createObject("Marker", &body.transform());
+  marker.transform().setLocalPosition({0, 0, 5});  // short of the target's box
+  GameObject& far = eng.createObject("Far");
+  far.transform().setPosition({0, 0, 40});
+  SoldierGun& other = eng.createObject("Other").addComponent<SoldierGun>();
+  other.range = gun.range;
+  other.viewAngle = gun.viewAngle;
+  other.eyeOffset = {0, 0, 0};
+  other.sightMask = gun.sightMask;
+  eng.frame(1.f / 60);
+  struct Case {
+    const char* name;
+    void (*change)(GameObject& target, GameObject& body, SoldierGun& other, GameObject& far);
+  } cases[] = {
+      {"the target moves away",
+       [](GameObject& t, GameObject&, SoldierGun&, GameObject&) {
+         t.transform().setPosition({0, 0, 30});
+       }},
+      {"another target",
+       [](GameObject&, GameObject&, SoldierGun& o, GameObject& f) { o.target = &f.transform(); }},
+      {"another point on it",
+       [](GameObject&, GameObject&, SoldierGun& o, GameObject&) { o.targetOffset = {0, 0, 15}; }},
+      {"what carries it moves away",
+       [](GameObject&, GameObject& b, SoldierGun&, GameObject&) {
+         b.transform().setPosition({0, 0, 30});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool onBody = std::string(c.name) == "what carries it moves away";
+    Transform& aimed = onBody ? marker.transform() : target.transform();
+    target.transform().setPosition({0, 0, 10});
+    body.transform().setPosition({0, 0, 0});
+    gun.target = &aimed;
+    other.target = &aimed;
+    other.targetOffset = gun.targetOffset;
+    ASSERT_TRUE(gun.seesTarget());
+    ASSERT_TRUE(other.seesTarget());
+    c.change(target, body, other, far);
+    EXPECT_FALSE(other.seesTarget());
+  }
 }
 
 TEST_F(SoldierGunTest, FiresAtTheCadenceAndEveryBulletHurtsAndComesBack) {

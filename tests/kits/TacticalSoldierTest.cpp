@@ -433,8 +433,11 @@ TEST_F(TacticalSoldierTest, AFallenBodySinksAndGoesAfterAWhileUnlessToldToStay) 
     const float lying = obj->transform().position().y;
     step(static_cast<int>(2.5f / kStep));
     ASSERT_TRUE(obj) << "still there in its last seconds";
-    if (c.gone) EXPECT_LT(obj->transform().position().y, lying - 0.3f) << "sinking";
-    if (!c.gone) EXPECT_FLOAT_EQ(obj->transform().position().y, lying);
+    if (c.gone) {
+      EXPECT_LT(obj->transform().position().y, lying - 0.3f) << "sinking";
+    } else {
+      EXPECT_FLOAT_EQ(obj->transform().position().y, lying);
+    }
     step(static_cast<int>(1 / kStep));
     EXPECT_EQ(static_cast<bool>(obj), !c.gone);
     if (obj) eng.destroy(*obj);
@@ -451,6 +454,48 @@ TEST_F(TacticalSoldierTest, AHitFlinchesTheAnimator) {
   EXPECT_TRUE(s.anim->isInState("Hit"));
   step(static_cast<int>(0.5f / kStep));
   EXPECT_TRUE(s.anim->isInState("Idle"));
+}
+
+// The soldier writes only what its animator does not already hold: whatever else changed the
+// parameters since its last step (another script, a restart on being shown again, a new
+// controller) is put right on the next one.
+TEST_F(TacticalSoldierTest, PutsItsAnimatorsParametersBackWhenSomethingElseChangedThem) {
+  struct Case {
+    const char* name;
+    void (*meddle)(Animator&);
+  } cases[] = {
+      {"another writer",
+       [](Animator& a) {
+         a.setBool("Aim", false);
+         a.setBool("Dead", true);
+         a.setFloat("Speed", 7);
+       }},
+      {"shown again",
+       [](Animator& a) {
+         a.setEnabled(false);
+         a.setEnabled(true);
+       }},
+      {"a new controller",
+       [](Animator& a) { a.setController(TacticalSoldier::makeAnimatorController()); }},
+  };
+  player.setActive(false);  // nothing to see; a noise alerts it, and it aims while alert
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Soldier s = soldier({0, 0, 0});
+    s.mind->alertSeconds = 100;
+    step();
+    SoldierSenses::reportNoise({0, 0, 5}, 25);
+    step(2);
+    ASSERT_EQ(s.mind->state(), State::Alert);
+    ASSERT_TRUE(s.anim->getBool("Aim"));
+    c.meddle(*s.anim);
+    step();
+    EXPECT_TRUE(s.anim->getBool("Aim"));
+    EXPECT_FALSE(s.anim->getBool("Dead"));
+    EXPECT_EQ(s.anim->getFloat("Speed"), 0);
+    eng.destroy(*s.obj);
+    step();
+  }
 }
 
 }  // namespace

@@ -61,6 +61,35 @@ TEST_F(WaypointMoverTest, TurnsGraduallyAtItsTurnSpeed) {
   EXPECT_NEAR(yaw, 45, 0.5f);
 }
 
+// On a straight stretch it faces the same way every frame; turned by anything else, or turned
+// with the road it drives on, it faces ahead again on the next frame.
+TEST_F(WaypointMoverTest, FacesAheadAgainWhenItOrItsRoadIsTurned) {
+  struct Case {
+    const char* name;
+    void (*turn)(GameObject& car, GameObject& road);
+  } cases[] = {
+      {"the car", [](GameObject& c, GameObject&) { c.transform().setEulerAngles({0, 90, 0}); }},
+      // Half a turn about the road's origin keeps the car on its line, heading the same way.
+      {"the road", [](GameObject&, GameObject& r) { r.transform().setRotation({0, 1, 0, 0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& road = eng.createObject("Road");
+    car.transform().setParent(&road.transform(), /*worldPositionStays=*/false);
+    car.transform().setLocalPosition({0, 0, 0});
+    car.transform().setLocalRotation({});
+    mover.points = {{0, 0, -100}, {0, 0, 100}};
+    mover.targetIndex = 1;
+    run(0.5f);
+    ASSERT_TRUE(approx(car.transform().forward(), {0, 0, 1}));
+    c.turn(car, road);
+    eng.frame(1.f / 60);
+    EXPECT_TRUE(approx(car.transform().forward(), {0, 0, 1}));
+    car.transform().setParent(nullptr);
+    eng.destroy(road);
+  }
+}
+
 TEST_F(WaypointMoverTest, PathOfOnePlaceDoesNotHang) {
   mover.points = {{3, 0, 3}, {3, 0, 3}};
   run(1);

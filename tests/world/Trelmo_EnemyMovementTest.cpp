@@ -151,6 +151,33 @@ TEST_F(ChaseTest, ADeadChaserStopsChasing) {
   EXPECT_TRUE(approx(c.root->transform().position(), at));
 }
 
+// A still enemy faces the player whether it chases or not: after the player's death, and after
+// its own.
+TEST_F(ChaseTest, AStillEnemyFacesThePlayerEvenWhenItDoesNotChase) {
+  struct Case {
+    const char* name;
+    bool playerDead;
+    bool enemyDead;
+  } cases[] = {{"chasing", false, false}, {"the player dead", true, false},
+               {"the enemy dead", false, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Chaser c = makeChaser(eng, enemyData());
+    c.move->isStill = true;
+    c.agent->setEnabled(false);
+    playerHealth.currentHealth = k.playerDead ? 0 : 100;
+    c.health->isDead = k.enemyDead;
+    robot.transform().setPosition({0, 0, -20});
+    eng.frame(1.f / 60);
+    EXPECT_NEAR(heading(*c.root), 180, 1e-2f);
+    robot.transform().setPosition({20, 0, 0});
+    eng.frame(1.f / 60);
+    EXPECT_NEAR(heading(*c.root), 90, 1e-2f);
+    eng.destroy(*c.root);
+    eng.frame(0);
+  }
+}
+
 // Every frame, step and clock: frames of exactly one physics step each.
 struct AttackTest : ChaseTest {
   static constexpr float kFrame = Time::kFixedDeltaTime;
@@ -294,6 +321,45 @@ TEST_F(ChaseTest, BarsFaceOneWayAndSitOverTheirEnemyOnScreen) {
   camObj.transform().setEulerAngles({0, 180, 0});  // the enemy is now behind the camera
   eng.frame(1.f / 60);
   EXPECT_LT(c.bar->rect.x + c.bar->rect.w, 0);
+}
+
+// A bar whose enemy has not turned is left as it is; anything that did turn it since, or moved
+// it under another enemy, is put right on the next frame.
+TEST_F(ChaseTest, ABarTurnedByAnythingFacesItsWayAgainNextFrame) {
+  struct Case {
+    const char* name;
+    void (*meddle)(GameObject& bar, GameObject& enemy, GameObject& other);
+  } cases[] = {
+      {"left alone", [](GameObject&, GameObject&, GameObject&) {}},
+      {"the bar turned", [](GameObject& bar, GameObject&, GameObject&) {
+         bar.transform().setLocalRotation(Quat::euler(0, 40, 10));
+       }},
+      {"the enemy turned", [](GameObject&, GameObject& enemy, GameObject&) {
+         enemy.transform().setEulerAngles({0, 75, 0});
+       }},
+      {"under another enemy", [](GameObject& bar, GameObject&, GameObject& other) {
+         bar.transform().setParent(&other.transform(), /*worldPositionStays=*/false);
+       }},
+  };
+  const Quat want = Quat::euler(Trelmo_HeathBar::kFacing);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& enemy = eng.createObject("Enemy");
+    enemy.transform().setEulerAngles({0, 20, 0});
+    GameObject& other = eng.createObject("Other");
+    other.transform().setEulerAngles({0, -130, 0});
+    GameObject& bar = eng.createObject("Bar", &enemy.transform());
+    bar.addComponent<Trelmo_HeathBar>();
+    bar.addComponent<Image>();
+    eng.frame(1.f / 60);
+    c.meddle(bar, enemy, other);
+    eng.frame(1.f / 60);
+    const Vec3 probe{0.3f, 0.5f, 1};
+    EXPECT_TRUE(approx(bar.transform().rotation() * probe, want * probe));
+    eng.destroy(enemy);
+    eng.destroy(other);
+    eng.frame(0);
+  }
 }
 
 }  // namespace
