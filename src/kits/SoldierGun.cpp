@@ -69,6 +69,8 @@ void SoldierGun::takeRelay() {
   std::vector<GunSlot>& slots = gunSlots();
   std::vector<int>& free = freeGunSlots();
   if (free.empty()) {
+    // Room for a big fight's guns: a wave of spawns past the last peak does not move the table.
+    engine::recycled::keepRoom(slots, 64);
     relay_.slot = static_cast<int>(slots.size());
     slots.push_back({});
     engine::recycled::keepRoom(free, slots.size());
