@@ -9,6 +9,13 @@ CloneContext* g_cloneContext = nullptr;
 
 Object::Object() {
   auto& t = detail::objectTable();
+  if (t.gens.empty()) {
+    // Objects and components both take slots: a level keeps some three thousand objects and
+    // several times as many components.
+    t.gens.reserve(32768);
+    t.freeSlots.reserve(32768);
+    t.gens.push_back(0);
+  }
   if (!t.freeSlots.empty()) {
     slot_ = t.freeSlots.back();
     t.freeSlots.pop_back();

@@ -42,20 +42,13 @@ class GameObject;
 namespace detail {
 // Generation per slot; a Ref is live while its generation matches.
 struct ObjectTable {
-  std::vector<uint32_t> gens{0};
+  std::vector<uint32_t> gens;  // slot 0 is never an object's; taken with the first
   std::vector<uint32_t> freeSlots;
-  ObjectTable() {
-    // Objects and components both take slots: a level keeps some three thousand objects and
-    // several times as many components.
-    gens.reserve(32768);
-    freeSlots.reserve(32768);
-  }
 };
-// Asked on every Ref read, so the accessor is inline (one guarded static, no call).
-inline ObjectTable& objectTable() {
-  static ObjectTable table;
-  return table;
-}
+// Asked on every Ref read: a global made before any constructor runs, so a read is a plain
+// load, with no guard to test.
+inline constinit ObjectTable g_objectTable{};
+inline ObjectTable& objectTable() { return g_objectTable; }
 
 // While an instantiate runs, every Ref copied into the new subtree is recorded so that
 // references into the template can be pointed at the matching parts of the copy. Its memory
