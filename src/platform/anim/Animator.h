@@ -101,9 +101,12 @@ class Animator : public Behaviour {
   void warnOnce(std::string_view name, const char* what) const;
   void resetRuntime();
   void enter(int state);
-  bool conditionsHold(const AnimatorTransition& t) const;
+  bool conditionsHold(const AnimatorTransition& t);
+  bool readsHold() const;
+  bool settled();
   void takeTransition();
   void advance(float dt);
+  void fireEvents(double prev, double cur, bool first);
 
   std::shared_ptr<AnimatorController> controller_;
   std::shared_ptr<Avatar> avatar_;
@@ -113,9 +116,22 @@ class Animator : public Behaviour {
   bool fresh_ = true;   // no tick yet in this state: events at its start are still due
   unsigned epoch_ = 0;  // bumped whenever the state or controller changes
   unsigned paramsStamp_ = 0;  // bumped whenever a parameter's value changes
-  // The state and parameters at the last look that let no transition through and had no exit
-  // time to wait for: nothing can go through until one of them changes.
+  // The state and parameters at the last look that let no transition through: nothing can go
+  // through until the state changes, a condition that look tested comes out otherwise, or the
+  // playhead reaches the first exit time it was waiting for (settledUntil_, normalized).
   unsigned settledEpoch_ = ~0u, settledStamp_ = 0;
+  float settledUntil_ = 0;
+  // The conditions that look tested, with what each gave: a parameter's change that leaves them
+  // all as they were (a speed that stays under a threshold) lets nothing new through.
+  struct Read {
+    int param;  // index into params_; -1: missing, which holds nothing
+    AnimatorConditionMode mode;
+    float threshold;
+    bool ok;
+  };
+  static constexpr int kMaxReads = 12;
+  Read reads_[kMaxReads];
+  int readCount_ = 0;  // past kMaxReads: too many to keep, any change looks again
   bool everEnabled_ = false;
   mutable std::vector<std::string> warned_;
   AnimatorSystem* system_ = nullptr;
