@@ -119,12 +119,18 @@ void LimbSwing::readSource() {
     pose = Pose::Ground;
 }
 
+// Most calls only count the frame: the move itself is out of line, so they do not pay for its
+// frame setup.
 void LimbSwing::update() {
   const float frameDt = engine().time().deltaTime;
   if (frameDt <= 0) return;
   pending_ += frameDt;
   if (++skipped_ < every_) return;
   skipped_ = 0;
+  move();
+}
+
+void LimbSwing::move() {
   // Where the camera is changes the cadence slowly: asked again every eighth frame or so.
   if ((sinceCadence_ += every_) >= kCadenceFrames) {
     sinceCadence_ = 0;
@@ -150,7 +156,15 @@ void LimbSwing::update() {
   engine::Transform* const rLeg = rightLeg.get();
   engine::Transform* const lArm = leftArm.get();
   engine::Transform* const rArm = rightArm.get();
-  if (lLeg || rLeg || lArm || rArm) {
+  // Standing still, or with the same pose as at the last move, the legs and arms would get the
+  // angles they have: what the angles are made of is compared instead of working them out.
+  const unsigned present = (lLeg ? 1u : 0u) | (rLeg ? 2u : 0u) | (lArm ? 4u : 0u) | (rArm ? 8u : 0u);
+  const bool sameLimbs = present == limbsMade_.present && phase_ == limbsMade_.phase &&
+                         walk_ == limbsMade_.walk && jump_ == limbsMade_.jump &&
+                         fly_ == limbsMade_.fly && aim_ == limbsMade_.aim &&
+                         legSwing == limbsMade_.legSwing && armSwing == limbsMade_.armSwing;
+  if (present && !sameLimbs) {
+    limbsMade_ = {present, phase_, walk_, jump_, fly_, aim_, legSwing, armSwing};
     const float s = std::sin(phase_ * engine::kDeg2Rad);
     const float legs = legSwing * walk_ * s;
     // Jump: the leading leg tucks up, the other trails; flight: both trail, toes down.

@@ -62,6 +62,7 @@ class LimbSwing : public engine::Behaviour {
   void update() override;
 
  private:
+  void move();
   void readSource();
   // Where the source's parameters sit, found again when its controller changes.
   const void* sourceController_ = nullptr;
@@ -71,6 +72,12 @@ class LimbSwing : public engine::Behaviour {
   int cadence() const;  // frames between moves, from where the camera is
   std::array<engine::Vec3, 8> applied_{};  // the angles last set, by limb
   unsigned appliedMask_ = 0;                // limbs whose angles were ever set
+  // What the legs' and arms' angles were last made from (present: which of the four are there).
+  struct LimbInputs {
+    unsigned present = 0;
+    float phase = 0, walk = 0, jump = 0, fly = 0, aim = 0, legSwing = 0, armSwing = 0;
+  };
+  LimbInputs limbsMade_;
   float pending_ = 0;  // frame time not yet moved (not up close)
   int skipped_ = 0;
   int every_ = 1;  // the cadence found at the last move

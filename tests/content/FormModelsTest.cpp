@@ -288,6 +288,30 @@ TEST_F(LimbSwingTest, PosesPutHandsAndFeetWhereTheyShouldBe) {
   EXPECT_LT(std::fabs(hand(robot.leftArm).z), 0.01f);  // hanging again
 }
 
+// A swinger whose pose holds still leaves its limbs alone; a limb given to it then, or a swing
+// width changed then, still shows at the next move.
+TEST_F(LimbSwingTest, ALimbOrSwingGivenWhileThePoseHoldsStillShows) {
+  swing.leftArm = nullptr;
+  robot.leftArm->setLocalEulerAngles({20, 0, 0});
+  run(0.5f);  // at rest
+  swing.leftArm = robot.leftArm;
+  eng.frame(1.f / 60);
+  EXPECT_NEAR(pitch(robot.leftArm), 0, 0.01f) << "the arm given at rest hangs";
+
+  swing.speed = 4;
+  run(0.3f);
+  swing.stride = 0;  // the step cycle stops where it is, the swing stays as wide
+  run(1);
+  const float leg = pitch(robot.leftLeg), arm = pitch(robot.leftArm);
+  ASSERT_GT(std::fabs(leg), 2);
+  ASSERT_GT(std::fabs(arm), 2);
+  swing.legSwing *= 0.5f;
+  swing.armSwing *= 0.5f;
+  eng.frame(1.f / 60);
+  EXPECT_NEAR(pitch(robot.leftLeg), leg * 0.5f, 0.05f);
+  EXPECT_NEAR(pitch(robot.leftArm), arm * 0.5f, 0.05f);
+}
+
 TEST_F(LimbSwingTest, ReadsAnAnimatorsParametersWhenGivenOne) {
   auto ctrl = AnimatorController::create("Robot");
   ctrl->addFloat("Speed");
