@@ -90,35 +90,13 @@ Animator::Parameter* Animator::find(std::string_view name, AnimatorParameterType
   return nullptr;
 }
 
-Animator::Parameter* Animator::resolve(ParamRef& r) {
+Animator::Parameter* Animator::resolveAgain(ParamRef& r) {
   const int n = static_cast<int>(params_.size());
-  if (r.animator != this || r.controller != controller_.get() || r.index >= n) {
-    const Parameter* p = find(r.name, r.type);
-    r.animator = this;
-    r.controller = controller_.get();
-    r.index = p ? static_cast<int>(p - params_.data()) : n;  // n: missing, told once by find
-  }
-  return r.index < n ? &params_[r.index] : nullptr;
-}
-
-void Animator::writeBool(Parameter* p, bool value) {
-  if (p && p->boolValue != value) {
-    p->boolValue = value;
-    ++paramsStamp_;
-  }
-}
-void Animator::writeFloat(Parameter* p, float value) {
-  // Bit-for-bit: a NaN written again is a change, as comparing would not say.
-  if (p && !sameBits(p->floatValue, value)) {
-    p->floatValue = value;
-    ++paramsStamp_;
-  }
-}
-void Animator::writeTrigger(Parameter* p) {
-  if (p && !p->boolValue) {
-    p->boolValue = true;
-    ++paramsStamp_;
-  }
+  const Parameter* p = find(r.name, r.type);
+  r.animator = this;
+  r.controller = controller_.get();
+  r.index = p ? static_cast<int>(p - params_.data()) : n;  // n: missing, told once by find
+  return p ? &params_[r.index] : nullptr;
 }
 
 void Animator::setBool(std::string_view name, bool value) {
@@ -230,7 +208,7 @@ bool Animator::conditionsHold(const AnimatorTransition& t) {
   return true;
 }
 
-bool Animator::readsHold() const {
+[[gnu::noinline]] bool Animator::readsHold() const {
   if (readCount_ > kMaxReads) return false;
   for (int i = 0; i < readCount_; ++i) {
     const Read& r = reads_[i];
@@ -345,6 +323,12 @@ void Animator::fireEvents(double prev, double cur, bool first) {
 }
 
 void Animator::tick(float dt) {
+  run(dt);
+}
+
+// The system's loop runs this in place: a settled animator's tick is a few compares and the move
+// of its playhead, less than a call's set-up.
+[[gnu::always_inline]] inline void Animator::run(float dt) {
   const float d = dt * speed;
   if (d <= 0 || !controller_) return;
   if (state_ < 0 || state_ >= static_cast<int>(controller_->states.size())) {
@@ -387,16 +371,16 @@ int AnimatorSystem::count() const {
 }
 
 AnimatorSystem::AnimatorSystem(Engine& engine) {
-  engine.addFrameStep(FramePhase::Tweens, step_order::kAnimators, *this, [](EngineSystem& s, float dt) {
-    static_cast<AnimatorSystem&>(s).advance(dt);
-  });
+  engine.addFrameStep(
+      FramePhase::Tweens, step_order::kAnimators, *this,
+      [](EngineSystem& s, float dt) { static_cast<AnimatorSystem&>(s).advance(dt); });
 }
 
 void AnimatorSystem::advance(float scaledDt) {
   const size_t n = list_.size();  // animators enabled by a hook start next frame
   for (size_t i = 0; i < n; ++i) {
     Animator* a = list_[i];
-    if (a && !goingAway(a->gameObject())) a->tick(scaledDt);
+    if (a && !goingAway(a->gameObject())) a->run(scaledDt);
   }
   if (!dirty_) return;
   dirty_ = false;
