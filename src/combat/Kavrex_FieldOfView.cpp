@@ -63,17 +63,26 @@ bool Kavrex_FieldOfView::callMethod(std::string_view name) {
                    {"DrawFieldOfView", &Kavrex_FieldOfView::DrawFieldOfView}});
 }
 
+bool Kavrex_FieldOfView::forTheEyeUnseen() const {
+  if (!onlyWhileDrawn) return false;
+  const auto* registry = engine().findService<engine::DrawRegistry>();
+  return !registry || !registry->drawn();
+}
+
 void Kavrex_FieldOfView::lateUpdate() {
-  if (onlyWhileDrawn) {
-    const auto* registry = engine().findService<engine::DrawRegistry>();
-    if (!registry || !registry->drawn()) return;
-  }
+  if (forTheEyeUnseen()) return;
   DrawFieldOfView();
 }
 
 engine::Co Kavrex_FieldOfView::FindTargetsWithDelay(float delay) {
   while (true) {
     co_await engine::WaitSeconds{delay};
+    // Nobody reads what a cone for the eye sees while nothing draws it, and its overlap and
+    // rays are most of what it costs.
+    if (forTheEyeUnseen()) {
+      visibleTargets.clear();
+      continue;
+    }
     FindVisibleTargets();
   }
 }
