@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/anim/Animator.h"
+#include "platform/core/DrawRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 
@@ -26,6 +27,11 @@ struct CameraSpot {
 // Wider than any view the game sets up (sideways, on a wide window), so nothing seen is left out.
 constexpr float kViewCos = 0.2588f;  // cos 75°
 constexpr float kAlwaysNear = 5;     // metres: this near counts as seen, whichever way it is
+
+bool drawnIn(const engine::Engine& e) {
+  const auto* registry = e.findService<engine::DrawRegistry>();
+  return registry && registry->drawn();
+}
 
 }  // namespace
 
@@ -127,6 +133,10 @@ void LimbSwing::update() {
   pending_ += frameDt;
   if (++skipped_ < every_) return;
   skipped_ = 0;
+  if (onlyWhileDrawn && !drawnIn(engine())) {
+    pending_ = 0;  // back in view, it blends on from the pose it held
+    return;
+  }
   move();
 }
 

@@ -51,6 +51,9 @@ class LimbSwing : public engine::Behaviour {
   // Nobody sees the difference, and a crowd of soldiers costs a fraction.
   float midDistance = 10;
   float nearDistance = 45;
+  // Limbs are only for the eye (nothing of the game hangs on them): with this set they hold
+  // their pose while no renderer draws the scene, as in a headless run.
+  bool onlyWhileDrawn = true;
 
   void setLimbs(const RobotModel& m);
   void setLimbs(const DinoModel& m);
