@@ -70,7 +70,16 @@ bool Kavrex_FieldOfView::forTheEyeUnseen() const {
 }
 
 void Kavrex_FieldOfView::lateUpdate() {
-  if (forTheEyeUnseen()) return;
+  // Unseen, it asks again only every few frames: a fan a renderer starts drawing comes a
+  // moment later.
+  if (unseenFrames_ > 0) {
+    --unseenFrames_;
+    return;
+  }
+  if (forTheEyeUnseen()) {
+    unseenFrames_ = kUnseenFrames;
+    return;
+  }
   DrawFieldOfView();
 }
 

@@ -78,6 +78,8 @@ class Kavrex_FieldOfView : public engine::Behaviour {
 
  private:
   bool forTheEyeUnseen() const;  // onlyWhileDrawn, and nothing draws the scene
+  static constexpr int kUnseenFrames = 7;
+  int unseenFrames_ = 0;  // frames left before the fan asks again whether it is drawn
   std::vector<engine::Vec3> viewPoints_;
   std::vector<engine::Vec3> vertices_;
   std::vector<int> triangles_;

@@ -135,6 +135,7 @@ void LimbSwing::update() {
   skipped_ = 0;
   if (onlyWhileDrawn && !drawnIn(engine())) {
     pending_ = 0;  // back in view, it blends on from the pose it held
+    skipped_ = 1 - kCadenceFrames;  // and asks again some frames on
     return;
   }
   move();

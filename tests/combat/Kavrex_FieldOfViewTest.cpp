@@ -212,7 +212,7 @@ TEST_F(FieldOfViewTest, AFanForTheEyeOnlyIsRebuiltWhileTheSceneIsDrawn) {
   EXPECT_EQ(fov->lastRayCount(), 0);  // headless: no rays spent on it
   EXPECT_TRUE(mesh().vertices().empty());
   eng.service<DrawRegistry>().setDrawn(true);
-  frame();
+  for (int i = 0; i < 8; ++i) frame();  // it asks again every few frames
   EXPECT_EQ(fov->lastRayCount(), 46);
   EXPECT_EQ(mesh().vertices().size(), 47u);
 }

@@ -338,7 +338,7 @@ TEST_F(LimbSwingTest, LimbsHoldTheirPoseWhileNothingDrawsTheScene) {
   EXPECT_EQ(swing.phase(), held);
   EXPECT_EQ(robot.leftLeg->localRotation(), leg);
   registry.setDrawn(true);
-  run(0.1f);
+  run(0.2f);  // it asks again every few frames
   EXPECT_NE(swing.phase(), held);
   EXPECT_NE(robot.leftLeg->localRotation(), leg);
 }
