@@ -232,6 +232,8 @@ inline bool Animator::settled() {
 void Animator::takeTransition() {
   const AnimatorController& c = *controller_;
   const AnimatorTransition* pick = nullptr;
+  // Unsettled until this look lets nothing through: the reads below replace the settled ones.
+  settledEpoch_ = epoch_ - 1;
   readCount_ = 0;
   for (const AnimatorTransition& t : c.anyStateTransitions) {
     if (c.destinationIndex(t) != state_ && conditionsHold(t)) {
