@@ -63,10 +63,22 @@ bool Kavrex_FieldOfView::callMethod(std::string_view name) {
                    {"DrawFieldOfView", &Kavrex_FieldOfView::DrawFieldOfView}});
 }
 
+bool Kavrex_FieldOfView::forTheEyeUnseen() const {
+  if (!onlyWhileDrawn) return false;
+  const auto* registry = engine().findService<engine::DrawRegistry>();
+  return !registry || !registry->drawn();
+}
+
 void Kavrex_FieldOfView::lateUpdate() {
-  if (onlyWhileDrawn) {
-    const auto* registry = engine().findService<engine::DrawRegistry>();
-    if (!registry || !registry->drawn()) return;
+  // Unseen, it asks again only every few frames: a fan a renderer starts drawing comes a
+  // moment later.
+  if (unseenFrames_ > 0) {
+    --unseenFrames_;
+    return;
+  }
+  if (forTheEyeUnseen()) {
+    unseenFrames_ = kUnseenFrames;
+    return;
   }
   DrawFieldOfView();
 }
@@ -74,6 +86,12 @@ void Kavrex_FieldOfView::lateUpdate() {
 engine::Co Kavrex_FieldOfView::FindTargetsWithDelay(float delay) {
   while (true) {
     co_await engine::WaitSeconds{delay};
+    // Nobody reads what a cone for the eye sees while nothing draws it, and its overlap and
+    // rays are most of what it costs.
+    if (forTheEyeUnseen()) {
+      visibleTargets.clear();
+      continue;
+    }
     FindVisibleTargets();
   }
 }

@@ -52,8 +52,9 @@ class Kavrex_FieldOfView : public engine::Behaviour {
   bool detect = true;  // unused
   engine::Ref<engine::MeshFilter> viewMeshFilter;
   std::shared_ptr<engine::Mesh> viewMesh;
-  // The fan is only for the eye: with this set it is not rebuilt while no renderer draws the
-  // scene (a headless run), where its rays would cost the most and show nothing.
+  // The cone is only for the eye: with this set neither the fan is rebuilt nor the targets are
+  // looked for every 0.2 s while no renderer draws the scene (a headless run), where its rays
+  // would cost the most and show nothing; it sees no targets then.
   bool onlyWhileDrawn = false;
 
   Kavrex_FieldOfView() = default;
@@ -76,6 +77,9 @@ class Kavrex_FieldOfView : public engine::Behaviour {
   const std::vector<engine::Vec3>& viewPoints() const { return viewPoints_; }
 
  private:
+  bool forTheEyeUnseen() const;  // onlyWhileDrawn, and nothing draws the scene
+  static constexpr int kUnseenFrames = 7;
+  int unseenFrames_ = 0;  // frames left before the fan asks again whether it is drawn
   std::vector<engine::Vec3> viewPoints_;
   std::vector<engine::Vec3> vertices_;
   std::vector<int> triangles_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/anim/Animator.h"
+#include "platform/core/DrawRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 
@@ -26,6 +27,11 @@ struct CameraSpot {
 // Wider than any view the game sets up (sideways, on a wide window), so nothing seen is left out.
 constexpr float kViewCos = 0.2588f;  // cos 75°
 constexpr float kAlwaysNear = 5;     // metres: this near counts as seen, whichever way it is
+
+bool drawnIn(const engine::Engine& e) {
+  const auto* registry = e.findService<engine::DrawRegistry>();
+  return registry && registry->drawn();
+}
 
 }  // namespace
 
@@ -119,12 +125,23 @@ void LimbSwing::readSource() {
     pose = Pose::Ground;
 }
 
+// Most calls only count the frame: the move itself is out of line, so they do not pay for its
+// frame setup.
 void LimbSwing::update() {
   const float frameDt = engine().time().deltaTime;
   if (frameDt <= 0) return;
   pending_ += frameDt;
   if (++skipped_ < every_) return;
   skipped_ = 0;
+  if (onlyWhileDrawn && !drawnIn(engine())) {
+    pending_ = 0;  // back in view, it blends on from the pose it held
+    skipped_ = 1 - kCadenceFrames;  // and asks again some frames on
+    return;
+  }
+  move();
+}
+
+void LimbSwing::move() {
   // Where the camera is changes the cadence slowly: asked again every eighth frame or so.
   if ((sinceCadence_ += every_) >= kCadenceFrames) {
     sinceCadence_ = 0;
@@ -150,7 +167,15 @@ void LimbSwing::update() {
   engine::Transform* const rLeg = rightLeg.get();
   engine::Transform* const lArm = leftArm.get();
   engine::Transform* const rArm = rightArm.get();
-  if (lLeg || rLeg || lArm || rArm) {
+  // Standing still, or with the same pose as at the last move, the legs and arms would get the
+  // angles they have: what the angles are made of is compared instead of working them out.
+  const unsigned present = (lLeg ? 1u : 0u) | (rLeg ? 2u : 0u) | (lArm ? 4u : 0u) | (rArm ? 8u : 0u);
+  const bool sameLimbs = present == limbsMade_.present && phase_ == limbsMade_.phase &&
+                         walk_ == limbsMade_.walk && jump_ == limbsMade_.jump &&
+                         fly_ == limbsMade_.fly && aim_ == limbsMade_.aim &&
+                         legSwing == limbsMade_.legSwing && armSwing == limbsMade_.armSwing;
+  if (present && !sameLimbs) {
+    limbsMade_ = {present, phase_, walk_, jump_, fly_, aim_, legSwing, armSwing};
     const float s = std::sin(phase_ * engine::kDeg2Rad);
     const float legs = legSwing * walk_ * s;
     // Jump: the leading leg tucks up, the other trails; flight: both trail, toes down.

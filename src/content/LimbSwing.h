@@ -51,6 +51,9 @@ class LimbSwing : public engine::Behaviour {
   // Nobody sees the difference, and a crowd of soldiers costs a fraction.
   float midDistance = 10;
   float nearDistance = 45;
+  // Limbs are only for the eye (nothing of the game hangs on them): with this set they hold
+  // their pose while no renderer draws the scene, as in a headless run.
+  bool onlyWhileDrawn = true;
 
   void setLimbs(const RobotModel& m);
   void setLimbs(const DinoModel& m);
@@ -62,6 +65,7 @@ class LimbSwing : public engine::Behaviour {
   void update() override;
 
  private:
+  void move();
   void readSource();
   // Where the source's parameters sit, found again when its controller changes.
   const void* sourceController_ = nullptr;
@@ -71,6 +75,12 @@ class LimbSwing : public engine::Behaviour {
   int cadence() const;  // frames between moves, from where the camera is
   std::array<engine::Vec3, 8> applied_{};  // the angles last set, by limb
   unsigned appliedMask_ = 0;                // limbs whose angles were ever set
+  // What the legs' and arms' angles were last made from (present: which of the four are there).
+  struct LimbInputs {
+    unsigned present = 0;
+    float phase = 0, walk = 0, jump = 0, fly = 0, aim = 0, legSwing = 0, armSwing = 0;
+  };
+  LimbInputs limbsMade_;
   float pending_ = 0;  // frame time not yet moved (not up close)
   int skipped_ = 0;
   int every_ = 1;  // the cadence found at the last move

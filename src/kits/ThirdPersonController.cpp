@@ -276,12 +276,21 @@ void ThirdPersonController::setAnimator() {
   // Every frame: swapping the controller (robot to dinosaur) resets the parameters.
   Animator* a = animator.get();
   if (!a) return;
-  if (!speedParameter.empty()) a->setFloat(speedParameter, flat(rt_.velocity).length());
+  auto slot = [&](int i, const std::string& name) -> Animator::ParamRef& {
+    Runtime::ParamSlot& s = rt_.params[i];
+    if (s.name != name) {
+      s.name = name;
+      s.ref = Animator::ParamRef(
+          s.name, i == 0 ? AnimatorParameterType::Float : AnimatorParameterType::Bool);
+    }
+    return s.ref;
+  };
+  if (!speedParameter.empty()) a->setFloat(slot(0, speedParameter), flat(rt_.velocity).length());
   const std::string* names[] = {&idleParameter, &walkParameter, &runParameter,
                                 &jumpParameter, &fallParameter, &flyParameter};
   for (int i = 0; i < 6; ++i)
-    if (!names[i]->empty()) a->setBool(*names[i], static_cast<int>(rt_.motion) == i);
-  if (!aimParameter.empty()) a->setBool(aimParameter, rt_.aimPose);
+    if (!names[i]->empty()) a->setBool(slot(i + 1, *names[i]), static_cast<int>(rt_.motion) == i);
+  if (!aimParameter.empty()) a->setBool(slot(7, aimParameter), rt_.aimPose);
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kits/CharacterMotor.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -19,7 +20,6 @@
 
 namespace engine {
 
-class Animator;
 class GameObject;
 
 class ThirdPersonController : public Behaviour {
@@ -142,6 +142,13 @@ class ThirdPersonController : public Behaviour {
     float aimWeight = 0;
     Motion motion = Motion::Idle;
     CharacterMotor motor;  // kept, so its scratch lists are reused
+    // The animator's parameters, speed first, found by name once and again when the animator,
+    // its controller or the name changes; each reference views its slot's copy of the name.
+    struct ParamSlot {
+      std::string name;
+      Animator::ParamRef ref{std::string_view{}, AnimatorParameterType::Bool};
+    };
+    ParamSlot params[8];
   };
   Runtime rt_;
 };

@@ -212,9 +212,27 @@ TEST_F(FieldOfViewTest, AFanForTheEyeOnlyIsRebuiltWhileTheSceneIsDrawn) {
   EXPECT_EQ(fov->lastRayCount(), 0);  // headless: no rays spent on it
   EXPECT_TRUE(mesh().vertices().empty());
   eng.service<DrawRegistry>().setDrawn(true);
-  frame();
+  for (int i = 0; i < 8; ++i) frame();  // it asks again every few frames
   EXPECT_EQ(fov->lastRayCount(), 46);
   EXPECT_EQ(mesh().vertices().size(), 47u);
+}
+
+TEST_F(FieldOfViewTest, AConeForTheEyeOnlyLooksForTargetsWhileTheSceneIsDrawn) {
+  make(90, 0.5f);
+  fov->onlyWhileDrawn = true;
+  target({0, 0, 4});
+  for (int i = 0; i < 15; ++i) frame();
+  EXPECT_TRUE(fov->visibleTargets.empty()) << "headless";
+  fov->FindVisibleTargets();  // asked for by name, it looks all the same
+  EXPECT_EQ(fov->visibleTargets.size(), 1u);
+  for (int i = 0; i < 15; ++i) frame();
+  EXPECT_TRUE(fov->visibleTargets.empty()) << "the periodic search sees nothing headless";
+  eng.service<DrawRegistry>().setDrawn(true);
+  for (int i = 0; i < 15; ++i) frame();
+  EXPECT_EQ(fov->visibleTargets.size(), 1u);
+  eng.service<DrawRegistry>().setDrawn(false);
+  for (int i = 0; i < 15; ++i) frame();
+  EXPECT_TRUE(fov->visibleTargets.empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/core/DrawRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
@@ -50,7 +51,10 @@ int shapes(const Transform& t) {
 struct FormModelsTest : ::testing::Test {
   Engine eng;
   GameObject& holder = eng.createObject("Holder");
-  void SetUp() override { holder.transform().setPosition({5, 0, -3}); }  // sizes, not places
+  void SetUp() override {
+    holder.transform().setPosition({5, 0, -3});  // sizes, not places
+    eng.service<DrawRegistry>().setDrawn(true);  // limbs move while the scene is drawn
+  }
   Box3 bounds(const GameObject& root) {
     Box3 b;
     measure(root.transform(), b);
@@ -180,7 +184,10 @@ TEST_F(FormModelsTest, EffectsWaitHiddenAndPlayWhenShown) {
 struct LimbSwingTest : FormModelsTest {
   RobotModel robot = buildRobotModel(holder);
   LimbSwing& swing = holder.addComponent<LimbSwing>();
-  void SetUp() override { swing.setLimbs(robot); }
+  void SetUp() override {
+    swing.setLimbs(robot);
+    eng.service<DrawRegistry>().setDrawn(true);
+  }
   static float pitch(const Ref<Transform>& t) {
     float x = t->localEulerAngles().x;
     return x > 180 ? x - 360 : x;
@@ -286,6 +293,54 @@ TEST_F(LimbSwingTest, PosesPutHandsAndFeetWhereTheyShouldBe) {
   swing.aim = false;
   run(1);
   EXPECT_LT(std::fabs(hand(robot.leftArm).z), 0.01f);  // hanging again
+}
+
+// A swinger whose pose holds still leaves its limbs alone; a limb given to it then, or a swing
+// width changed then, still shows at the next move.
+TEST_F(LimbSwingTest, ALimbOrSwingGivenWhileThePoseHoldsStillShows) {
+  swing.leftArm = nullptr;
+  robot.leftArm->setLocalEulerAngles({20, 0, 0});
+  run(0.5f);  // at rest
+  swing.leftArm = robot.leftArm;
+  eng.frame(1.f / 60);
+  EXPECT_NEAR(pitch(robot.leftArm), 0, 0.01f) << "the arm given at rest hangs";
+
+  swing.speed = 4;
+  run(0.3f);
+  swing.stride = 0;  // the step cycle stops where it is, the swing stays as wide
+  run(1);
+  const float leg = pitch(robot.leftLeg), arm = pitch(robot.leftArm);
+  ASSERT_GT(std::fabs(leg), 2);
+  ASSERT_GT(std::fabs(arm), 2);
+  swing.legSwing *= 0.5f;
+  swing.armSwing *= 0.5f;
+  eng.frame(1.f / 60);
+  EXPECT_NEAR(pitch(robot.leftLeg), leg * 0.5f, 0.05f);
+  EXPECT_NEAR(pitch(robot.leftArm), arm * 0.5f, 0.05f);
+}
+
+// Nothing of the game hangs on the limbs: while nothing draws the scene they hold their pose,
+// unless told to move all the same, and once drawn again they swing on.
+TEST_F(LimbSwingTest, LimbsHoldTheirPoseWhileNothingDrawsTheScene) {
+  DrawRegistry& registry = eng.service<DrawRegistry>();
+  registry.setDrawn(false);
+  swing.speed = 4;
+  run(0.5f);
+  EXPECT_EQ(swing.phase(), 0);
+  EXPECT_EQ(robot.leftLeg->localRotation(), Quat::identity());
+  swing.onlyWhileDrawn = false;
+  run(0.5f);
+  EXPECT_GT(swing.phase(), 0);
+  swing.onlyWhileDrawn = true;
+  const float held = swing.phase();
+  const Quat leg = robot.leftLeg->localRotation();
+  run(0.5f);
+  EXPECT_EQ(swing.phase(), held);
+  EXPECT_EQ(robot.leftLeg->localRotation(), leg);
+  registry.setDrawn(true);
+  run(0.2f);  // it asks again every few frames
+  EXPECT_NE(swing.phase(), held);
+  EXPECT_NE(robot.leftLeg->localRotation(), leg);
 }
 
 TEST_F(LimbSwingTest, ReadsAnAnimatorsParametersWhenGivenOne) {

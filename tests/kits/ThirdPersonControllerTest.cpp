@@ -395,6 +395,41 @@ TEST_F(ControllerTest, DrivesTheAnimatorParameters) {
   EXPECT_TRUE(anim.getBool("Aim"));
 }
 
+// The parameters are found once: a name changed in place, or a controller that lays them out
+// otherwise, is still followed at the next frame.
+TEST_F(ControllerTest, AnimatorParametersFollowARenameAndAnotherController) {
+  auto make = [](std::vector<const char*> bools) {
+    auto c = AnimatorController::create("Robot");
+    for (const char* b : bools) c->addBool(b);
+    c->addFloat("Speed");
+    c->addState("Stand", 1, true);
+    return c;
+  };
+  Animator& anim = robot.addComponent<Animator>();
+  anim.setController(make({"Idle", "Walk", "Pace", "Run", "Jump", "Fall", "Fly", "Aim"}));
+  ctl.animator = &anim;
+  stick(0, 0.3f);
+  seconds(0.5f);
+  ASSERT_TRUE(anim.getBool("Walk"));
+  ctl.walkParameter = "Pace";  // as long as the old name, written over it
+  steps(2);
+  EXPECT_TRUE(anim.getBool("Pace"));
+  stick(0, 0);
+  steps(10);
+  EXPECT_FALSE(anim.getBool("Pace"));
+  EXPECT_TRUE(anim.getBool("Walk")) << "no longer set by the controller";
+  EXPECT_TRUE(anim.getBool("Idle"));
+
+  // The same names in another order.
+  anim.setController(make({"Aim", "Fly", "Fall", "Jump", "Run", "Pace", "Idle"}));
+  stick(0, 1);
+  seconds(0.5f);
+  EXPECT_TRUE(anim.getBool("Run"));
+  for (const char* b : {"Aim", "Fly", "Fall", "Jump", "Pace", "Idle"})
+    EXPECT_FALSE(anim.getBool(b)) << b;
+  EXPECT_GT(anim.getFloat("Speed"), 3);
+}
+
 TEST_F(ControllerTest, FlagsOwnerGoneFallsBackToItsOwnFlags) {
   eng.destroy(player.gameObject());
   steps(2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/Log.h"
 
@@ -89,35 +90,13 @@ Animator::Parameter* Animator::find(std::string_view name, AnimatorParameterType
   return nullptr;
 }
 
-Animator::Parameter* Animator::resolve(ParamRef& r) {
+Animator::Parameter* Animator::resolveAgain(ParamRef& r) {
   const int n = static_cast<int>(params_.size());
-  if (r.animator != this || r.controller != controller_.get() || r.index >= n) {
-    const Parameter* p = find(r.name, r.type);
-    r.animator = this;
-    r.controller = controller_.get();
-    r.index = p ? static_cast<int>(p - params_.data()) : n;  // n: missing, told once by find
-  }
-  return r.index < n ? &params_[r.index] : nullptr;
-}
-
-void Animator::writeBool(Parameter* p, bool value) {
-  if (p && p->boolValue != value) {
-    p->boolValue = value;
-    ++paramsStamp_;
-  }
-}
-void Animator::writeFloat(Parameter* p, float value) {
-  // Bit-for-bit: a NaN written again is a change, as comparing would not say.
-  if (p && !sameBits(p->floatValue, value)) {
-    p->floatValue = value;
-    ++paramsStamp_;
-  }
-}
-void Animator::writeTrigger(Parameter* p) {
-  if (p && !p->boolValue) {
-    p->boolValue = true;
-    ++paramsStamp_;
-  }
+  const Parameter* p = find(r.name, r.type);
+  r.animator = this;
+  r.controller = controller_.get();
+  r.index = p ? static_cast<int>(p - params_.data()) : n;  // n: missing, told once by find
+  return p ? &params_[r.index] : nullptr;
 }
 
 void Animator::setBool(std::string_view name, bool value) {
@@ -186,67 +165,88 @@ float Animator::normalizedTime() const {
   return static_cast<float>(time_ / len);
 }
 
-bool Animator::conditionsHold(const AnimatorTransition& t) const {
+namespace {
+bool holds(AnimatorConditionMode mode, float threshold, const Animator::Parameter& p) {
+  const float v = p.type == AnimatorParameterType::Float ? p.floatValue
+                  : p.type == AnimatorParameterType::Int ? static_cast<float>(p.intValue)
+                                                         : (p.boolValue ? 1.f : 0.f);
+  switch (mode) {
+    case AnimatorConditionMode::If:
+      return p.boolValue;
+    case AnimatorConditionMode::IfNot:
+      return p.type == AnimatorParameterType::Bool && !p.boolValue;
+    case AnimatorConditionMode::Greater:
+      return v > threshold;
+    case AnimatorConditionMode::Less:
+      return v < threshold;
+    case AnimatorConditionMode::Equals:
+      return v == threshold;
+    case AnimatorConditionMode::NotEqual:
+      return v != threshold;
+  }
+  return false;
+}
+}  // namespace
+
+bool Animator::conditionsHold(const AnimatorTransition& t) {
   for (const AnimatorCondition& c : t.conditions) {
     // The last parameter of that name, found once and remembered by index.
-    const Parameter* p = nullptr;
+    int found = -1;
     const int at = c.parameterAt;
     if (at >= 0 && at < static_cast<int>(params_.size()) && params_[at].name == c.parameter) {
-      p = &params_[at];
+      found = at;
     } else {
       c.parameterAt = -1;
       for (size_t i = 0; i < params_.size(); ++i)
-        if (params_[i].name == c.parameter) {
-          p = &params_[i];
-          c.parameterAt = static_cast<int>(i);
-        }
+        if (params_[i].name == c.parameter) found = c.parameterAt = static_cast<int>(i);
     }
-    if (!p) return false;
-    float v = p->type == AnimatorParameterType::Float ? p->floatValue
-              : p->type == AnimatorParameterType::Int ? static_cast<float>(p->intValue)
-                                                      : (p->boolValue ? 1.f : 0.f);
-    bool ok = false;
-    switch (c.mode) {
-      case AnimatorConditionMode::If:
-        ok = p->boolValue;
-        break;
-      case AnimatorConditionMode::IfNot:
-        ok = p->type == AnimatorParameterType::Bool && !p->boolValue;
-        break;
-      case AnimatorConditionMode::Greater:
-        ok = v > c.threshold;
-        break;
-      case AnimatorConditionMode::Less:
-        ok = v < c.threshold;
-        break;
-      case AnimatorConditionMode::Equals:
-        ok = v == c.threshold;
-        break;
-      case AnimatorConditionMode::NotEqual:
-        ok = v != c.threshold;
-        break;
-    }
+    const bool ok = found >= 0 && holds(c.mode, c.threshold, params_[found]);
+    if (readCount_ < kMaxReads) reads_[readCount_] = {found, c.mode, c.threshold, ok};
+    ++readCount_;
     if (!ok) return false;
   }
   return true;
 }
 
+[[gnu::noinline]] bool Animator::readsHold() const {
+  if (readCount_ > kMaxReads) return false;
+  for (int i = 0; i < readCount_; ++i) {
+    const Read& r = reads_[i];
+    if (r.param >= 0 && holds(r.mode, r.threshold, params_[r.param]) != r.ok) return false;
+  }
+  return true;
+}
+
+// Most ticks: the last look let nothing through and nothing it depends on has changed. Within a
+// state the playhead only moves on, so an exit time not reached by it is not reached earlier.
+inline bool Animator::settled() {
+  if (settledEpoch_ != epoch_) return false;
+  if (settledStamp_ != paramsStamp_) {
+    if (!readsHold()) return false;
+    settledStamp_ = paramsStamp_;
+  }
+  return settledUntil_ == std::numeric_limits<float>::infinity() ||
+         normalizedTime() < settledUntil_;
+}
+
 void Animator::takeTransition() {
-  if (settledEpoch_ == epoch_ && settledStamp_ == paramsStamp_) return;
   const AnimatorController& c = *controller_;
   const AnimatorTransition* pick = nullptr;
+  // Unsettled until this look lets nothing through: the reads below replace the settled ones.
+  settledEpoch_ = epoch_ - 1;
+  readCount_ = 0;
   for (const AnimatorTransition& t : c.anyStateTransitions) {
     if (c.destinationIndex(t) != state_ && conditionsHold(t)) {
       pick = &t;
       break;
     }
   }
-  bool waiting = false;  // on an exit time still to come
+  float until = std::numeric_limits<float>::infinity();  // the first exit time still to come
   if (!pick) {
     const float nt = normalizedTime();
     for (const AnimatorTransition& t : c.states[state_].transitions) {
       if (t.hasExitTime && nt < t.exitTime) {
-        waiting = true;
+        until = std::min(until, t.exitTime);
         continue;
       }
       if (conditionsHold(t)) {
@@ -256,10 +256,9 @@ void Animator::takeTransition() {
     }
   }
   if (!pick) {
-    if (!waiting) {
-      settledEpoch_ = epoch_;
-      settledStamp_ = paramsStamp_;
-    }
+    settledEpoch_ = epoch_;
+    settledStamp_ = paramsStamp_;
+    settledUntil_ = until;
     return;
   }
   int dest = c.destinationIndex(*pick);
@@ -270,19 +269,22 @@ void Animator::takeTransition() {
   enter(dest);
 }
 
-void Animator::advance(float dt) {
-  const int idx = state_;
-  const AnimatorState& st = controller_->states[idx];
+// Only a state with events goes further than moving the playhead.
+inline void Animator::advance(float dt) {
+  const AnimatorState& st = controller_->states[state_];
   const double prev = time_;
   time_ += static_cast<double>(dt) * std::max(0.f, st.speed);
-  const double cur = time_;
   const bool first = fresh_;
   fresh_ = false;
-  if (st.events.empty() || (cur == prev && !first)) return;
+  if (st.events.empty() || (time_ == prev && !first)) return;
+  fireEvents(prev, time_, first);
+}
 
+void Animator::fireEvents(double prev, double cur, bool first) {
+  const int idx = state_;
+  const AnimatorState& st = controller_->states[idx];
   // A hook may swap the controller, play another state, hide or destroy the object: hold the
-  // asset, and stop firing as soon as this playhead is no longer the one that moved. Only a
-  // state with events pays for the hold.
+  // asset, and stop firing as soon as this playhead is no longer the one that moved.
   const std::shared_ptr<AnimatorController> hold = controller_;
   const unsigned epoch = epoch_;
 
@@ -323,13 +325,19 @@ void Animator::advance(float dt) {
 }
 
 void Animator::tick(float dt) {
+  run(dt);
+}
+
+// The system's loop runs this in place: a settled animator's tick is a few compares and the move
+// of its playhead, less than a call's set-up.
+[[gnu::always_inline]] inline void Animator::run(float dt) {
   const float d = dt * speed;
   if (d <= 0 || !controller_) return;
   if (state_ < 0 || state_ >= static_cast<int>(controller_->states.size())) {
     enter(controller_->defaultStateIndex());
     if (state_ < 0) return;
   }
-  takeTransition();
+  if (!settled()) takeTransition();
   advance(d);
 }
 
@@ -366,16 +374,16 @@ int AnimatorSystem::count() const {
 
 AnimatorSystem::AnimatorSystem(Engine& engine) {
   list_.reserve(256);  // a level's figures and more: a wave of spawns does not move the list
-  engine.addFrameStep(FramePhase::Tweens, step_order::kAnimators, *this, [](EngineSystem& s, float dt) {
-    static_cast<AnimatorSystem&>(s).advance(dt);
-  });
+  engine.addFrameStep(
+      FramePhase::Tweens, step_order::kAnimators, *this,
+      [](EngineSystem& s, float dt) { static_cast<AnimatorSystem&>(s).advance(dt); });
 }
 
 void AnimatorSystem::advance(float scaledDt) {
   const size_t n = list_.size();  // animators enabled by a hook start next frame
   for (size_t i = 0; i < n; ++i) {
     Animator* a = list_[i];
-    if (a && !goingAway(a->gameObject())) a->tick(scaledDt);
+    if (a && !goingAway(a->gameObject())) a->run(scaledDt);
   }
   if (!dirty_) return;
   dirty_ = false;

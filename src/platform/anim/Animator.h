@@ -94,28 +94,68 @@ class Animator : public Behaviour {
  private:
   friend class AnimatorSystem;
   Parameter* find(std::string_view name, AnimatorParameterType type) const;
-  Parameter* resolve(ParamRef& p);
-  void writeBool(Parameter* p, bool value);
-  void writeFloat(Parameter* p, float value);
-  void writeTrigger(Parameter* p);
+  // Set every step by every soldier: the found case and the writes stay in line.
+  Parameter* resolve(ParamRef& r) {
+    if (r.animator == this && r.controller == controller_.get() &&
+        r.index < static_cast<int>(params_.size()))
+      return &params_[r.index];
+    return resolveAgain(r);
+  }
+  Parameter* resolveAgain(ParamRef& r);
+  void writeBool(Parameter* p, bool value) {
+    if (p && p->boolValue != value) {
+      p->boolValue = value;
+      ++paramsStamp_;
+    }
+  }
+  void writeFloat(Parameter* p, float value) {
+    // Bit-for-bit: a NaN written again is a change, as comparing would not say.
+    if (p && !sameBits(p->floatValue, value)) {
+      p->floatValue = value;
+      ++paramsStamp_;
+    }
+  }
+  void writeTrigger(Parameter* p) {
+    if (p && !p->boolValue) {
+      p->boolValue = true;
+      ++paramsStamp_;
+    }
+  }
   void warnOnce(std::string_view name, const char* what) const;
   void resetRuntime();
   void enter(int state);
-  bool conditionsHold(const AnimatorTransition& t) const;
+  bool conditionsHold(const AnimatorTransition& t);
+  bool readsHold() const;
+  bool settled();
   void takeTransition();
   void advance(float dt);
+  void fireEvents(double prev, double cur, bool first);
+  void run(float dt);
 
   std::shared_ptr<AnimatorController> controller_;
   std::shared_ptr<Avatar> avatar_;
   std::pmr::vector<Parameter> params_{recycled::containers()};  // a spawn reuses freed lists
   int state_ = -1;
   double time_ = 0;
-  bool fresh_ = true;   // no tick yet in this state: events at its start are still due
-  unsigned epoch_ = 0;  // bumped whenever the state or controller changes
+  bool fresh_ = true;         // no tick yet in this state: events at its start are still due
+  unsigned epoch_ = 0;        // bumped whenever the state or controller changes
   unsigned paramsStamp_ = 0;  // bumped whenever a parameter's value changes
-  // The state and parameters at the last look that let no transition through and had no exit
-  // time to wait for: nothing can go through until one of them changes.
+  // The state and parameters at the last look that let no transition through: nothing can go
+  // through until the state changes, a condition that look tested comes out otherwise, or the
+  // playhead reaches the first exit time it was waiting for (settledUntil_, normalized).
   unsigned settledEpoch_ = ~0u, settledStamp_ = 0;
+  float settledUntil_ = 0;
+  // The conditions that look tested, with what each gave: a parameter's change that leaves them
+  // all as they were (a speed that stays under a threshold) lets nothing new through.
+  struct Read {
+    int param;  // index into params_; -1: missing, which holds nothing
+    AnimatorConditionMode mode;
+    float threshold;
+    bool ok;
+  };
+  static constexpr int kMaxReads = 12;
+  Read reads_[kMaxReads];
+  int readCount_ = 0;  // past kMaxReads: too many to keep, any change looks again
   bool everEnabled_ = false;
   mutable std::vector<std::string> warned_;
   AnimatorSystem* system_ = nullptr;

@@ -246,6 +246,82 @@ INSTANTIATE_TEST_SUITE_P(
                        2, "Death"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An animator that let nothing through does not look again until something it tested changes:
+// each case changes parameters between frames of a settled animator and expects the state that a
+// fresh look at every frame would give.
+std::shared_ptr<AnimatorController> settlingController() {
+  auto c = AnimatorController::create("Settling");
+  c->addBool("ready").addBool("down").addBool("shielded").addFloat("speed").addInt("combo");
+  c->addState("Idle", 1, true).addState("Run", 1, true).addState("Guard", 1, true);
+  c->addState("Strike", 1, true).addState("Down", 1, true).addState("Combo", 1, true);
+  c->addTransition("Idle", "Run", {{Mode::Greater, "speed", 2}});
+  c->addTransition("Idle", "Combo", {{Mode::Equals, "combo", 3}});
+  c->addTransition("Guard", "Strike", {{Mode::If, "ready"}}, 0.5f);
+  // "shielded" is only tested once "down" holds.
+  c->addAnyStateTransition("Down", {{Mode::If, "down"}, {Mode::IfNot, "shielded"}});
+  return c;
+}
+
+struct SettleStep {
+  std::function<void(Animator&)> act;
+  int frames;
+  const char* expectState;
+};
+struct SettleCase {
+  const char* name;
+  std::vector<SettleStep> steps;
+};
+void PrintTo(const SettleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AnimatorSettleTest : public AnimatorTest, public ::testing::WithParamInterface<SettleCase> {};
+
+TEST_P(AnimatorSettleTest, LooksAgainWhenWhatItTestedChanges) {
+  Animator& a = make(settlingController());
+  int n = 0;
+  for (const SettleStep& s : GetParam().steps) {
+    if (s.act) s.act(a);
+    frames(s.frames);
+    EXPECT_EQ(a.currentState(), s.expectState) << "after step " << n;
+    ++n;
+  }
+}
+
+auto setFloat(const char* n, float v) {
+  return [=](Animator& a) { a.setFloat(n, v); };
+}
+auto setBool(const char* n, bool v) {
+  return [=](Animator& a) { a.setBool(n, v); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Animator, AnimatorSettleTest,
+    ::testing::Values(
+        SettleCase{"FloatStaysUnderThenCrosses",
+                   {{nullptr, 2, "Idle"},
+                    {setFloat("speed", 1.5f), 2, "Idle"},
+                    {setFloat("speed", 1.75f), 2, "Idle"},
+                    {setFloat("speed", 2.5f), 1, "Run"}}},
+        SettleCase{"IntComesToItsValue",
+                   {{[](Animator& a) { a.setInteger("combo", 2); }, 2, "Idle"},
+                    {[](Animator& a) { a.setInteger("combo", 3); }, 1, "Combo"}}},
+        // Set at a quarter of the state, the condition waits for the exit time at a half.
+        SettleCase{"ConditionWaitsForItsExitTime",
+                   {{[](Animator& a) { a.play("Guard"); }, 2, "Guard"},
+                    {setBool("ready", true), 2, "Guard"},
+                    {nullptr, 1, "Strike"}}},
+        SettleCase{"ExitTimePassedThenCondition",
+                   {{[](Animator& a) { a.play("Guard"); }, 6, "Guard"},
+                    {setBool("ready", true), 1, "Strike"}}},
+        // A change to "shielded" while "down" is off changes nothing that was tested; once "down"
+        // holds, "shielded" is tested and its change counts.
+        SettleCase{"SecondConditionCountsOnceTheFirstHolds",
+                   {{setBool("shielded", true), 2, "Idle"},
+                    {setBool("down", true), 2, "Idle"},
+                    {setBool("shielded", false), 1, "Down"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AnimatorTest, ATransitionConsumesItsTriggerButAnUnusedTriggerWaits) {
   Animator& a = make(robotController());
   a.play("Death");
