@@ -86,12 +86,6 @@ void Kavrex_FieldOfView::lateUpdate() {
 engine::Co Kavrex_FieldOfView::FindTargetsWithDelay(float delay) {
   while (true) {
     co_await engine::WaitSeconds{delay};
-    // Nobody reads what a cone for the eye sees while nothing draws it, and its overlap and
-    // rays are most of what it costs.
-    if (forTheEyeUnseen()) {
-      visibleTargets.clear();
-      continue;
-    }
     FindVisibleTargets();
   }
 }

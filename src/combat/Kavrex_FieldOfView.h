@@ -52,9 +52,9 @@ class Kavrex_FieldOfView : public engine::Behaviour {
   bool detect = true;  // unused
   engine::Ref<engine::MeshFilter> viewMeshFilter;
   std::shared_ptr<engine::Mesh> viewMesh;
-  // The cone is only for the eye: with this set neither the fan is rebuilt nor the targets are
-  // looked for every 0.2 s while no renderer draws the scene (a headless run), where its rays
-  // would cost the most and show nothing; it sees no targets then.
+  // The fan is only for the eye: with this set it is not rebuilt while no renderer draws the
+  // scene (a headless run), where its rays would cost the most and show nothing. The targets
+  // are looked for all the same.
   bool onlyWhileDrawn = false;
 
   Kavrex_FieldOfView() = default;

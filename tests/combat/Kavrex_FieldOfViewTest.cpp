@@ -217,22 +217,16 @@ TEST_F(FieldOfViewTest, AFanForTheEyeOnlyIsRebuiltWhileTheSceneIsDrawn) {
   EXPECT_EQ(mesh().vertices().size(), 47u);
 }
 
-TEST_F(FieldOfViewTest, AConeForTheEyeOnlyLooksForTargetsWhileTheSceneIsDrawn) {
+// Only the fan waits for a renderer: the search every 0.2 s goes on headless as drawn.
+TEST_F(FieldOfViewTest, AConeForTheEyeOnlyLooksForTargetsWhetherDrawnOrNot) {
   make(90, 0.5f);
   fov->onlyWhileDrawn = true;
   target({0, 0, 4});
   for (int i = 0; i < 15; ++i) frame();
-  EXPECT_TRUE(fov->visibleTargets.empty()) << "headless";
-  fov->FindVisibleTargets();  // asked for by name, it looks all the same
-  EXPECT_EQ(fov->visibleTargets.size(), 1u);
-  for (int i = 0; i < 15; ++i) frame();
-  EXPECT_TRUE(fov->visibleTargets.empty()) << "the periodic search sees nothing headless";
+  EXPECT_EQ(fov->visibleTargets.size(), 1u) << "headless";
   eng.service<DrawRegistry>().setDrawn(true);
   for (int i = 0; i < 15; ++i) frame();
-  EXPECT_EQ(fov->visibleTargets.size(), 1u);
-  eng.service<DrawRegistry>().setDrawn(false);
-  for (int i = 0; i < 15; ++i) frame();
-  EXPECT_TRUE(fov->visibleTargets.empty());
+  EXPECT_EQ(fov->visibleTargets.size(), 1u) << "drawn";
 }
 
 }  // namespace
