@@ -35,10 +35,14 @@ TEST(RecycledHeapTest, AFreedBlockServesTheNextRequestOfItsSizeAndOnlyThat) {
     std::memset(a, 0xab, c.first);  // the whole request is the caller's
     const std::size_t idle = recycledIdleBytes();
     recycledFree(a);
-    if (c.first < (std::size_t{64} << 20)) EXPECT_GT(recycledIdleBytes(), idle);
+    if (c.first < (std::size_t{64} << 20)) {
+      EXPECT_GT(recycledIdleBytes(), idle);
+    }
     void* b = recycledAlloc(c.second);
     ASSERT_NE(b, nullptr);
-    if (c.same) EXPECT_EQ(a, b);
+    if (c.same) {
+      EXPECT_EQ(a, b);
+    }
     recycledFree(b);
   }
 }

@@ -439,7 +439,9 @@ TEST_F(PhysicsRaycastTest, RaysOnManyMasksSeeTheirOwnLayers) {
         RaycastHit hit;
         const bool found = Physics::raycast({2.f * at, 0, 0}, {0, 0, 1}, hit, 20, mask);
         EXPECT_EQ(found, at == l) << at;
-        if (found) EXPECT_EQ(hit.collider.get(), made[l]);
+        if (found) {
+          EXPECT_EQ(hit.collider.get(), made[l]);
+        }
       }
     }
     // Every box moves one layer on; the next round looks for them where they are now.
