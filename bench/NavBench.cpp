@@ -56,6 +56,8 @@ void BM_NavBakeGameplayCity(benchmark::State& state) {
   }
   state.counters["tiles"] = city.nav->tileCount();
   state.counters["polygons"] = city.nav->polygonCount();
+  state.counters["tile_build_block_kib"] =
+      static_cast<double>(engine::NavWorld::tileBuildBlockBytes()) / 1024;
 }
 BENCHMARK(BM_NavBakeGameplayCity)->Unit(benchmark::kMillisecond)->Iterations(3);
 

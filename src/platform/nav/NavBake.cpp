@@ -331,6 +331,8 @@ void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz) {
   // Stays empty when nothing is walkable.
   std::pmr::vector<unsigned char>& built = cache.tiles[key.h];
 
+  // Before Recast's first allocation, so it closes after their last free.
+  const nav_detail::TileBuildScope building;
   RcPtr<rcHeightfield> hf(rcAllocHeightfield());
   if (!hf ||
       !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))

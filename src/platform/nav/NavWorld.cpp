@@ -29,15 +29,36 @@ constexpr int kNavStepOrder = -10;
 constexpr float kArriveSlack = 0.05f;
 
 // Building a tile allocates and frees the same sizes each time: Recast and Detour get the
-// recycled heap, so rebuilding tiles in play takes nothing from the heap once warm. Either way
+// recycled heap, so rebuilding tiles in play takes nothing from the heap once warm, and a build
+// takes what it can from the tile-build block first (nav_detail::TileBuildScope). Either way
 // through operator new, so allocation counts see them.
+struct BuildBlock {
+  unsigned char* base = nullptr;
+  size_t size = 0, used = 0;
+  size_t asked = 0, most = 0;  // this build's bytes, block or not; the most a build has asked
+  bool open = false;
+};
+BuildBlock g_block;
+
 void* recastAlloc(size_t size, rcAllocHint) {
+  BuildBlock& b = g_block;
+  if (b.open) {
+    const size_t n = (size + 15) & ~size_t{15};  // as aligned as the heap's blocks
+    b.asked += n;
+    if (n <= b.size - b.used) {
+      void* p = b.base + b.used;
+      b.used += n;
+      return p;
+    }
+  }
   return recycled::kInUse ? recycled::allocate(size) : ::operator new(size, std::nothrow);
 }
 void* detourAlloc(size_t size, dtAllocHint) {
   return recycled::kInUse ? recycled::allocate(size) : ::operator new(size, std::nothrow);
 }
 void navFree(void* p) {
+  const auto* at = static_cast<const unsigned char*>(p);
+  if (g_block.base && at >= g_block.base && at < g_block.base + g_block.size) return;
   if (recycled::kInUse)
     recycled::release(p);
   else
@@ -73,6 +94,31 @@ int nextPow2Log(int v) {
 }
 
 }  // namespace
+
+nav_detail::TileBuildScope::TileBuildScope() {
+  g_block.used = 0;
+  g_block.asked = 0;
+  g_block.open = true;
+}
+
+nav_detail::TileBuildScope::~TileBuildScope() {
+  g_block.open = false;
+  g_block.used = 0;  // everything the build made has been freed by now
+  g_block.most = std::max(g_block.most, g_block.asked);
+}
+
+void nav_detail::fitTileBuildBlock() {
+  // Sanitizer builds keep each allocation apart, where a stale pointer is caught.
+  if (!recycled::kInUse || g_block.open || g_block.size >= 2 * g_block.most) return;
+  ::operator delete(g_block.base);
+  g_block.size = 0;
+  g_block.base = static_cast<unsigned char*>(::operator new(2 * g_block.most, std::nothrow));
+  if (g_block.base) g_block.size = 2 * g_block.most;
+}
+
+size_t NavWorld::tileBuildBlockBytes() {
+  return g_block.size;
+}
 
 // ---------------------------------------------------------------- Impl
 
@@ -276,6 +322,7 @@ bool NavWorld::bake() {
   // it) come from the tile cache: the bake is the costly part of a load.
   for (int z = 0; z < w.tilesZ; ++z)
     for (int x = 0; x < w.tilesX; ++x) w.buildTile(settings, x, z);
+  nav_detail::fitTileBuildBlock();
   w.query = dtAllocNavMeshQuery();
   w.crowd = dtAllocCrowd();
   if (!w.query || dtStatusFailed(w.query->init(w.mesh, 4096)) || !w.crowd ||
@@ -349,6 +396,7 @@ void NavWorld::rebuildPendingTiles() {
     w.buildTile(settings, i % w.tilesX, i / w.tilesX);
   }
   w.tileQueue.clear();
+  nav_detail::fitTileBuildBlock();
 }
 
 uint32_t NavWorld::meshVersion() const {

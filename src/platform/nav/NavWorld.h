@@ -97,6 +97,8 @@ class NavWorld final : public EngineSystem {
   int agentCount() const;  // in the crowd now
   // Full path requests handed to the crowd so far.
   long long pathRequests() const;
+  // Bytes of the block tile builds take Recast's memory from (made at bake time; 0 before).
+  static size_t tileBuildBlockBytes();
 
   void fixedStep(float dt);
   void componentDestroyed(Component& c) override;

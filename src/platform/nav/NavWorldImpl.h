@@ -99,6 +99,18 @@ struct Touch {
   float distance;  // between their glides
 };
 
+// While a tile builds, Recast's allocations come from one block that goes back whole when the
+// build ends, so a tile rebuilt in play takes nothing from any heap. The block is made when a
+// level is baked, twice what the biggest build so far asked for; a build that outgrows it in
+// play takes the rest from the recycled heap.
+struct TileBuildScope {
+  TileBuildScope();
+  ~TileBuildScope();
+  TileBuildScope(const TileBuildScope&) = delete;
+  TileBuildScope& operator=(const TileBuildScope&) = delete;
+};
+void fitTileBuildBlock();
+
 }  // namespace nav_detail
 
 struct NavWorld::Impl {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "NavTestSupport.h"
+#include "platform/core/RecycledHeap.h"
 
 namespace nav_test {
 namespace {
@@ -96,6 +97,10 @@ TEST_F(NavWorldTest, MeshFollowsTheBuildingGoingAndComingBack) {
   const float around = nav().pathLength(west, east);
   ASSERT_GT(around, 31);
   const uint32_t before = nav().meshVersion();
+  // The rebuilds below take Recast's memory from the block the bake made for them.
+  if (engine::recycled::kInUse) {
+    EXPECT_GT(NavWorld::tileBuildBlockBytes(), 0u);
+  }
 
   building->setEnabled(false);  // it falls
   step();
