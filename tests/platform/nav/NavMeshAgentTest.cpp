@@ -312,16 +312,21 @@ TEST_F(NavMeshAgentTest, ChasersRepathOnABudgetAndStillCatchUp) {
   EXPECT_GT(near, 30);
 }
 
+// A 60 m ground with a 10 m building in its middle, in an engine of a test's own.
+void groundAndBuilding(Engine& e) {
+  GameObject& g = e.createObject("Ground");
+  g.transform().setPosition({0, -0.5f, 0});
+  g.addComponent<BoxCollider>().setSize({60, 1, 60});
+  GameObject& b = e.createObject("Building");
+  b.transform().setPosition({0, 5, 0});
+  b.addComponent<BoxCollider>().setSize({10, 10, 10});
+}
+
 // Two engines one after the other, none from the fixture: each run starts from nothing.
 TEST(NavMeshAgentRepeatTest, SameStepsGiveTheSameWalk) {
   auto run = [](std::vector<Vec3>& out) {
     Engine e;
-    GameObject& g = e.createObject("Ground");
-    g.transform().setPosition({0, -0.5f, 0});
-    g.addComponent<BoxCollider>().setSize({60, 1, 60});
-    GameObject& b = e.createObject("Building");
-    b.transform().setPosition({0, 5, 0});
-    b.addComponent<BoxCollider>().setSize({10, 10, 10});
+    groundAndBuilding(e);
     ASSERT_TRUE(e.service<NavWorld>().bake());
     std::vector<NavMeshAgent*> as;
     for (int i = 0; i < 6; ++i) {
@@ -362,12 +367,7 @@ TEST(NavMeshAgentRestTest, StandersSittingStepsOutComeOutWhereTheCrowdPutsThem) 
   const float row[] = {-8, -7.2f, -4, -4, -1, 0.2f, 2.5f, 3.4f, 4.3f, 9};
   auto run = [&](int crowdStepEvery, bool keepStepping, std::vector<Vec3>& out) {
     Engine e;
-    GameObject& g = e.createObject("Ground");
-    g.transform().setPosition({0, -0.5f, 0});
-    g.addComponent<BoxCollider>().setSize({60, 1, 60});
-    GameObject& b = e.createObject("Building");
-    b.transform().setPosition({0, 5, 0});
-    b.addComponent<BoxCollider>().setSize({10, 10, 10});
+    groundAndBuilding(e);
     NavWorld& nav = e.service<NavWorld>();
     nav.crowdStepEvery = crowdStepEvery;
     ASSERT_TRUE(nav.bake());
