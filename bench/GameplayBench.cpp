@@ -3,6 +3,8 @@
 // frame once warm.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "BenchSupport.h"
 #include "app/Autopilot.h"
 #include "content/ChaserSpawner.h"
@@ -68,10 +70,14 @@ void BM_Combat30Soldiers10Chasers60s(benchmark::State& state) {
   engine::log::setQuiet(true);
   for (auto _ : state) {
     state.PauseTiming();
-    Level1 level(0);
-    crowd(level);
+    auto level = std::make_unique<Level1>(0);
+    crowd(*level);
     state.ResumeTiming();
-    for (int i = 0; i < 60 * 60; ++i) level.frame();
+    for (int i = 0; i < 60 * 60; ++i) level->frame();
+    // Loading and tearing down the level are not game time.
+    state.PauseTiming();
+    level.reset();
+    state.ResumeTiming();
   }
   state.counters["sim_s_per_cpu_s"] = benchmark::Counter(
       60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -93,10 +99,13 @@ void BM_Level1Autopilot60s(benchmark::State& state) {
   engine::log::setQuiet(true);
   for (auto _ : state) {
     state.PauseTiming();
-    Level1 level(static_cast<int>(state.range(0)));
-    level.endless();
+    auto level = std::make_unique<Level1>(static_cast<int>(state.range(0)));
+    level->endless();
     state.ResumeTiming();
-    for (int i = 0; i < 60 * 60; ++i) level.frame();
+    for (int i = 0; i < 60 * 60; ++i) level->frame();
+    state.PauseTiming();
+    level.reset();
+    state.ResumeTiming();
   }
   state.counters["sim_s_per_cpu_s"] = benchmark::Counter(
       60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
