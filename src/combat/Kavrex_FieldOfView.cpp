@@ -64,9 +64,7 @@ bool Kavrex_FieldOfView::callMethod(std::string_view name) {
 }
 
 bool Kavrex_FieldOfView::forTheEyeUnseen() const {
-  if (!onlyWhileDrawn) return false;
-  const auto* registry = engine().findService<engine::DrawRegistry>();
-  return !registry || !registry->drawn();
+  return onlyWhileDrawn && !engine::DrawRegistry::drawnIn(engine());
 }
 
 void Kavrex_FieldOfView::lateUpdate() {

@@ -28,11 +28,6 @@ struct CameraSpot {
 constexpr float kViewCos = 0.2588f;  // cos 75°
 constexpr float kAlwaysNear = 5;     // metres: this near counts as seen, whichever way it is
 
-bool drawnIn(const engine::Engine& e) {
-  const auto* registry = e.findService<engine::DrawRegistry>();
-  return registry && registry->drawn();
-}
-
 }  // namespace
 
 // A limb already at its angles is left alone: setting them again costs the rotation's sines
@@ -133,7 +128,7 @@ void LimbSwing::update() {
   pending_ += frameDt;
   if (++skipped_ < every_) return;
   skipped_ = 0;
-  if (onlyWhileDrawn && !drawnIn(engine())) {
+  if (onlyWhileDrawn && !engine::DrawRegistry::drawnIn(engine())) {
     pending_ = 0;  // back in view, it blends on from the pose it held
     skipped_ = 1 - kCadenceFrames;  // and asks again some frames on
     return;

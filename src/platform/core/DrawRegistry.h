@@ -119,6 +119,11 @@ class DrawRegistry final : public EngineSystem {
   // cone's fan) need not be rebuilt when nothing draws them, as in a headless run.
   void setDrawn(bool on) { drawn_ = on; }
   bool drawn() const { return drawn_; }
+  // Whether a renderer draws the engine's scene: false while it has no registry yet.
+  static bool drawnIn(const Engine& e) {
+    const auto* registry = e.findService<DrawRegistry>();
+    return registry && registry->drawn();
+  }
 
   // Whether `object` or an object above it waits to be destroyed at the end of the frame.
   static bool pendingDestroy(const GameObject& object);

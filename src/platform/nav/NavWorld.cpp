@@ -166,18 +166,20 @@ void NavWorld::Impl::releaseAgentsFromCrowd() {
   }
 }
 
+bool NavWorld::Impl::steers(const AgentRecord& r) {
+  return r.agent->hasPath_ && !r.agent->isStopped && !r.arrived;
+}
+
 bool NavWorld::Impl::paramsGiven(const AgentRecord& r) {
   const NavMeshAgent& a = *r.agent;
-  const bool stopped = a.isStopped;
   return r.speed == a.speed && r.accel == a.acceleration && r.radius == a.radius &&
-         r.height == a.height && r.stopped == stopped &&
-         r.steering == (a.hasPath_ && !stopped && !r.arrived);
+         r.height == a.height && r.stopped == a.isStopped && r.steering == steers(r);
 }
 
 void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
   const NavMeshAgent& a = *r.agent;
   const bool stopped = a.isStopped;
-  const bool steering = a.hasPath_ && !stopped && !r.arrived;
+  const bool steering = steers(r);
   r.speed = a.speed;
   r.accel = a.acceleration;
   r.radius = a.radius;

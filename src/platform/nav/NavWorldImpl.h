@@ -175,6 +175,8 @@ struct NavWorld::Impl {
   void destroyMesh();
   void releaseAgentsFromCrowd();
   bool joinCrowd(nav_detail::AgentRecord& r);
+  // Going somewhere, it looks ahead for others in its way.
+  static bool steers(const nav_detail::AgentRecord& r);
   // The crowd has the agent's parameters as they are now.
   static bool paramsGiven(const nav_detail::AgentRecord& r);
   // Gives them (to a new crowd agent when `force`).
