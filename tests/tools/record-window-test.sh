@@ -21,11 +21,13 @@ done
 LSAN_OPTIONS=detect_leaks=0 SHIFTBOT_AUDIO=none "$bin" --scene Gameplay --seed 5 --seconds 9 --store "$tmp/played.sqlite3" \
   --record "$tmp/session.txt" 2>"$tmp/window.log" &
 pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Shiftbot$' | head -1) ||
-  fail "the window did not appear"
 # A busy machine builds the scene slowly: input is sent once the game says its window is up.
 timeout 30 sh -c "until grep -q 'Window open' '$tmp/window.log'; do sleep 0.1; done" ||
   fail "the game never said its window was open"
+# Looked for only then, and by this game's process: a window seen earlier may be one the video
+# driver makes and drops while it starts, and other tests may have theirs on the same display.
+wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Shiftbot$' | head -1) ||
+  fail "the window did not appear"
 sleep 2
 xdotool mousemove --window "$wid" 640 495 click 1     # the objective panel's OK
 sleep 0.5
