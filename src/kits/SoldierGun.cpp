@@ -73,7 +73,7 @@ void SoldierGun::takeRelay() {
     engine::recycled::keepRoom(slots, 64);
     relay_.slot = static_cast<int>(slots.size());
     slots.push_back({});
-    engine::recycled::keepRoom(free, slots.size());
+    engine::recycled::keepRoom(free, slots.capacity());
   } else {
     relay_.slot = free.back();
     free.pop_back();
