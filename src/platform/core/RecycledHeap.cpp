@@ -18,6 +18,7 @@ constexpr std::uint32_t kDirect = 0xffffffffu;
 struct FreeLists {
   void* head[kLargestClass + 1] = {};
   std::size_t made[kLargestClass + 1] = {};  // blocks of each class ever taken from the heap
+  std::size_t free[kLargestClass + 1] = {};  // blocks of each class on its list
   std::size_t idle = 0;
 };
 
@@ -30,6 +31,7 @@ void push(FreeLists& l, int k, void* block) {
   *static_cast<void**>(static_cast<void*>(static_cast<Header*>(block) + 1)) = l.head[k];
   l.head[k] = block;
   l.idle += std::size_t{1} << k;
+  ++l.free[k];
 }
 
 FreeLists& lists() {
@@ -61,6 +63,7 @@ void* allocate(std::size_t size) {
     if (block) {
       l.head[k] = *static_cast<void**>(static_cast<void*>(static_cast<Header*>(block) + 1));
       l.idle -= std::size_t{1} << k;
+      --l.free[k];
     } else {
       const std::size_t size = std::size_t{1} << k;
       const std::size_t most = size >= kRunBytes ? 1 : kRunBytes / size;
@@ -93,6 +96,26 @@ void release(void* p) {
 }
 
 std::size_t idleBytes() { return lists().idle; }
+
+int sizeClass(std::size_t size) {
+  const std::size_t bytes = size + sizeof(Header);
+  if (bytes < size) return -1;
+  const int k = classFor(bytes);
+  return k > kLargestClass ? -1 : k;
+}
+
+bool keepIdle(int k, std::size_t count) {
+  if (k < kSmallestClass || k > kLargestClass) return false;
+  FreeLists& l = lists();
+  if (l.free[k] >= count) return true;
+  const std::size_t size = std::size_t{1} << k, n = count - l.free[k];
+  if (n > (std::size_t{1} << 40) / size) return false;  // more than any machine holds
+  auto* run = static_cast<unsigned char*>(::operator new(size * n, std::nothrow));
+  if (!run) return false;
+  l.made[k] += n;
+  for (std::size_t i = 0; i < n; ++i) push(l, k, run + i * size);
+  return true;
+}
 
 void* take(std::size_t size) {
   if (!kInUse) return ::operator new(size);

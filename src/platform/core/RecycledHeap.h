@@ -18,6 +18,12 @@ void* allocate(std::size_t size);
 void release(void* p);  // null is ignored
 // Bytes held by the free lists, ready to be handed out again.
 std::size_t idleBytes();
+// The size class a block of `size` bytes comes from; -1 past the largest, which is not kept.
+int sizeClass(std::size_t size);
+// Makes sure at least `count` blocks of a class are idle, taking what is missing from the heap
+// in one run: for growth known to come later, at a time when a trip to the heap costs nothing.
+// False when the heap is out of memory or the class is not kept.
+bool keepIdle(int sizeClass, std::size_t count);
 
 // Where the engine's own objects come from: this heap, or the plain heap in sanitizer builds
 // (kInUse below). Throws std::bad_alloc like operator new.

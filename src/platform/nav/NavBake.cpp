@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <memory_resource>
@@ -255,14 +256,39 @@ struct Fnv {
   }
 };
 
+// The recycled heap's blocks, counted by size class while the cache holds them.
+class CountedBlocks final : public std::pmr::memory_resource {
+ public:
+  static constexpr int kClasses = 64;
+  size_t live[kClasses] = {};
+
+ private:
+  static int slot(size_t bytes, size_t align) {
+    const int k = align > alignof(std::max_align_t) ? -1 : engine::recycled::sizeClass(bytes);
+    return k >= 0 && k < kClasses ? k : -1;
+  }
+  void* do_allocate(size_t bytes, size_t align) override {
+    void* p = engine::recycled::blocks()->allocate(bytes, align);
+    if (const int k = slot(bytes, align); k >= 0) ++live[k];
+    return p;
+  }
+  void do_deallocate(void* p, size_t bytes, size_t align) override {
+    if (const int k = slot(bytes, align); k >= 0 && live[k] > 0) --live[k];
+    engine::recycled::blocks()->deallocate(p, bytes, align);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override {
+    return this == &o;
+  }
+};
+
 // Tiles built before in this run, by what they were built from. A building that falls and
 // comes back puts its tiles through the same few states over and over: each is built once.
-// Its entries come from the recycled heap, whose runs of new blocks grow with what it has given:
-// a tile that falls in a new way mid-fight seldom needs a trip to the system heap.
+// A tile that falls in a new way mid-fight adds an entry for good; after a bake the heap keeps
+// room for twice as many new entries (keepRoomForNewTiles), so that seldom needs the system heap.
 struct TileCache {
   static constexpr size_t kMaxTiles = 4096;
-  std::pmr::unordered_map<uint64_t, std::pmr::vector<unsigned char>> tiles{
-      kMaxTiles, engine::recycled::blocks()};
+  CountedBlocks memory;
+  std::pmr::unordered_map<uint64_t, std::pmr::vector<unsigned char>> tiles{kMaxTiles, &memory};
 };
 TileCache& tileCache() {
   static TileCache cache;
@@ -273,6 +299,13 @@ TileCache& tileCache() {
 
 void nav_detail::forgetBuiltTiles() {
   tileCache().tiles.clear();
+}
+
+void nav_detail::keepRoomForNewTiles() {
+  if (!engine::recycled::kInUse) return;
+  const CountedBlocks& m = tileCache().memory;
+  for (int k = 0; k < CountedBlocks::kClasses; ++k)
+    if (m.live[k] > 0) engine::recycled::keepIdle(k, 2 * m.live[k]);
 }
 
 void NavWorld::Impl::buildTile(const NavBakeSettings& s, int tx, int tz) {

@@ -325,6 +325,7 @@ bool NavWorld::bake() {
   for (int z = 0; z < w.tilesZ; ++z)
     for (int x = 0; x < w.tilesX; ++x) w.buildTile(settings, x, z);
   nav_detail::fitTileBuildBlock();
+  nav_detail::keepRoomForNewTiles();
   w.query = dtAllocNavMeshQuery();
   w.crowd = dtAllocCrowd();
   if (!w.query || dtStatusFailed(w.query->init(w.mesh, 4096)) || !w.crowd ||

@@ -32,6 +32,9 @@ struct Solid {
 
 // Drops the tiles kept from earlier builds, so the next builds start from nothing.
 void forgetBuiltTiles();
+// After a bake: idle room in the recycled heap for twice as many new tile states as the tile
+// cache holds (buildings falling in new ways), so a fight's new states take nothing from the heap.
+void keepRoomForNewTiles();
 
 struct AgentRecord {
   NavMeshAgent* agent = nullptr;

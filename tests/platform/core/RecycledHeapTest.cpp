@@ -114,4 +114,31 @@ TEST(RecycledHeapTest, BlocksResourceKeepsAlignmentsAndReusesItsBlocks) {
   EXPECT_EQ(v[9999], 9999);
 }
 
+// Room kept ahead serves later requests from the free list: each takes one idle block, and none
+// goes to the system heap for a new run (which would leave more idle than before).
+TEST(RecycledHeapTest, KeptIdleBlocksServeTheBurstTheyWereKeptFor) {
+  using engine::recycled::keepIdle;
+  using engine::recycled::sizeClass;
+  struct Case {
+    std::size_t size;
+    int sizeClass;
+  } classes[] = {{0, 5}, {16, 5}, {17, 6}, {2032, 11}, {2033, 12}, {std::size_t{64} << 20, -1}};
+  for (const Case& c : classes) EXPECT_EQ(sizeClass(c.size), c.sizeClass) << c.size;
+  EXPECT_FALSE(keepIdle(-1, 4));
+  EXPECT_FALSE(keepIdle(40, 4));
+
+  constexpr std::size_t kSize = 3000;  // a class the other tests leave alone
+  const int k = sizeClass(kSize);
+  ASSERT_TRUE(keepIdle(k, 40));
+  ASSERT_TRUE(keepIdle(k, 10)) << "already there";
+  std::vector<void*> live;
+  for (int i = 0; i < 40; ++i) {
+    const std::size_t idle = recycledIdleBytes();
+    live.push_back(recycledAlloc(kSize));
+    ASSERT_NE(live.back(), nullptr);
+    EXPECT_EQ(idle - recycledIdleBytes(), std::size_t{1} << k) << "request " << i;
+  }
+  for (void* p : live) recycledFree(p);
+}
+
 }  // namespace
