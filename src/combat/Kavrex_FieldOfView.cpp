@@ -63,7 +63,9 @@ bool Kavrex_FieldOfView::callMethod(std::string_view name) {
                    {"DrawFieldOfView", &Kavrex_FieldOfView::DrawFieldOfView}});
 }
 
-bool Kavrex_FieldOfView::forTheEyeUnseen() const {
+// Out of line: in line, its registers were saved and restored on every late update, where most
+// only count a frame down.
+[[gnu::noinline]] bool Kavrex_FieldOfView::forTheEyeUnseen() const {
   return onlyWhileDrawn && !engine::DrawRegistry::drawnIn(engine());
 }
 

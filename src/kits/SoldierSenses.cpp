@@ -63,13 +63,6 @@ void SoldierSenses::hear(Vec3 position) {
   }
 }
 
-bool SoldierSenses::takeNoise(Vec3& where) {
-  if (!heard_) return false;
-  heard_ = false;
-  where = noise_;
-  return true;
-}
-
 void SoldierSenses::forget() {
   known_ = false;
   heard_ = false;
@@ -78,9 +71,9 @@ void SoldierSenses::forget() {
 }
 
 void SoldierSenses::fixedUpdate() {
-  SoldierGun* g = gun.get();
   const SoldierHealth* h = health.get();
-  sees_ = g && !(h && h->isDead()) && g->seesTargetThisStep();
+  SoldierGun* g = h && h->isDead() ? nullptr : gun.get();  // a body has no eyes to look for
+  sees_ = g && g->seesTargetThisStep();
   if (sees_) {
     lastKnown_ = g->target->position();
     known_ = true;

@@ -38,7 +38,12 @@ class SoldierSenses : public Behaviour {
   // Seconds since it last saw the target (large when it never has).
   float secondsSinceSeen() const { return sinceSeen_; }
   // A noise heard since the last call: true once per noise, with where it was.
-  bool takeNoise(Vec3& where);
+  bool takeNoise(Vec3& where) {
+    if (!heard_) return false;
+    heard_ = false;
+    where = noise_;
+    return true;
+  }
   // Forgets the target and any noise not yet taken.
   void forget();
 

@@ -164,13 +164,14 @@ void TacticalSoldier::fixedUpdate() {
   const float dt = engine().time().deltaTime;
   // Each reference read once a step: a read is a look in the object table.
   SoldierGun* g = gun.get();
-  SoldierSenses* se = senses.get();
   const SoldierHealth* h = health.get();
-  NavMeshAgent* a = agent.get();
   if (state_ != State::Dead && h && h->isDead()) enter(State::Dead);
+  NavMeshAgent* a = nullptr;  // a body needs neither its senses nor its legs
   if (state_ == State::Dead) {
     lieDead(dt);
   } else {
+    SoldierSenses* se = senses.get();
+    a = agent.get();
     timeInState_ += dt;
     const bool sees = se && se->seesTarget();
     Vec3 noise;
@@ -391,32 +392,17 @@ bool TacticalSoldier::pickSpot(bool moveOn) {
   return false;
 }
 
-namespace {
-
-// The parameter `r` last found on `an` already holds `v`: setting it would change nothing, and
-// the look-up a set starts with costs more than the value it mostly leaves as it was.
-bool holds(const Animator& an, const Animator::ParamRef& r, float v) {
-  const auto& ps = an.parameters();
-  return r.animator == &an && r.controller == an.controller().get() && r.index >= 0 &&
-         r.index < static_cast<int>(ps.size()) && sameBits(ps[r.index].floatValue, v);
-}
-bool holds(const Animator& an, const Animator::ParamRef& r, bool v) {
-  const auto& ps = an.parameters();
-  return r.animator == &an && r.controller == an.controller().get() && r.index >= 0 &&
-         r.index < static_cast<int>(ps.size()) && ps[r.index].boolValue == v;
-}
-
-}  // namespace
-
 void TacticalSoldier::animate(const SoldierGun* g, const SoldierHealth* h, const NavMeshAgent* a) {
   Animator* an = animator.get();
   const bool dead = state_ == State::Dead;
   if (an) {
     const float speed = a && !dead ? flat(a->velocity()).length() : 0.f;
     const bool aim = state_ == State::Fire || state_ == State::Alert;
-    if (!holds(*an, speedParam_, speed)) an->setFloat(speedParam_, speed);
-    if (!holds(*an, aimParam_, aim)) an->setBool(aimParam_, aim);
-    if (!holds(*an, deadParam_, dead)) an->setBool(deadParam_, dead);
+    // A set that leaves the value as it was changes nothing, and finding the parameter again
+    // is a look at the animator it was last found on.
+    an->setFloat(speedParam_, speed);
+    an->setBool(aimParam_, aim);
+    an->setBool(deadParam_, dead);
     if (g && g->shotsFired != shotsSeen_ && !dead) an->setTrigger(fireParam_);
     if (h && h->health < healthSeen_ && !dead) an->setTrigger(hitParam_);
   }
