@@ -70,16 +70,30 @@ inline bool PhysicsWorld::Impl::triggerPair(btBroadphasePair& pair, const btColl
   return true;
 }
 
-void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
-                                      const btDispatcherInfo& info) {
-  Impl& w = *static_cast<Dispatcher&>(d).w;
+inline void PhysicsWorld::Impl::nearPair(btBroadphasePair& pair, const btDispatcherInfo& info) {
   const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (w.triggerPair(pair, a, b)) return;
+  if (triggerPair(pair, a, b)) return;
   // Contacts and the solver read the movers' velocities.
-  if (a->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[a->getUserIndex2()]);
-  if (b->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[b->getUserIndex2()]);
-  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  if (a->getUserIndex() == kTagCollider) payVelocity(*colliders[a->getUserIndex2()]);
+  if (b->getUserIndex() == kTagCollider) payVelocity(*colliders[b->getUserIndex2()]);
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                      const btDispatcherInfo& info) {
+  static_cast<Dispatcher&>(d).w->nearPair(pair, info);
+}
+
+void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache,
+                                                               const btDispatcherInfo& info,
+                                                               btDispatcher* d) {
+  if (info.m_deterministicOverlappingPairs) {  // sorted first: Bullet's own way
+    btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+    return;
+  }
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) w->nearPair(pairs[i], info);
 }
 
 void PhysicsWorld::Impl::segmentOf(const QueryShape& q, Vec3& a, Vec3& b) {

@@ -438,12 +438,17 @@ struct PhysicsWorld::Impl {
   struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     Impl* w = nullptr;
+    // The pairs in the cache's order, as Bullet's own loop goes, with nearPair inlined into the
+    // loop instead of behind a callback object and the near callback's pointer.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* d) override;
   };
 
   // Trigger pairs of convex shapes are settled by an exact overlap test at the poses the step
   // starts from; only solid pairs (and meshes) need Bullet's contact manifolds.
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
                            const btDispatcherInfo& info);
+  void nearPair(btBroadphasePair& pair, const btDispatcherInfo& info);
 
   // A vehicle's wheels on the chassis of its object's body. The wheel rays go through the query
   // shapes, so they see what queries see and skip the vehicle's own colliders.
