@@ -636,12 +636,13 @@ struct PhysicsWorld::Impl {
   // True when the pair is a trigger pair settled here (recorded in curr when overlapping).
   bool triggerPair(btBroadphasePair& pair, const btCollisionObject* a, const btCollisionObject* b);
 
-  // True when x and y overlap, as their query shapes stand.
-  bool triggersMeet(int x, int y) const;
-  void noteTriggerTouch(int x, int y);
+  // True when the two overlap, as their query shapes stand.
+  static bool triggersMeet(const ColliderProxy& px, const ColliderProxy& py);
+  void noteTriggerTouch(int x, int y, const ColliderProxy& px, const ColliderProxy& py);
   // Two colliders' own objects: the pair keeps its last answer and the round it was worked out
   // in (on the broadphase pair's spare word), which stands while neither shape changed since.
-  void testTriggerPair(btBroadphasePair& pair, int x, int y);
+  void testTriggerPair(btBroadphasePair& pair, int x, int y, const ColliderProxy& px,
+                       const ColliderProxy& py);
 
   static void segmentOf(const QueryShape& q, Vec3& a, Vec3& b);
 
