@@ -17,69 +17,93 @@ const ColliderProxy* PhysicsWorld::Impl::ownProxy(const btCollisionObject* o) co
   return o->getUserIndex() == kTagCollider ? colliders[o->getUserIndex2()].get() : nullptr;
 }
 
-inline bool PhysicsWorld::Impl::triggersMeet(int x, int y) const {
-  const ColliderProxy& px = *colliders[x];
-  const ColliderProxy& py = *colliders[y];
+[[gnu::always_inline]] inline bool PhysicsWorld::Impl::triggersMeet(const ColliderProxy& px,
+                                                                    const ColliderProxy& py) {
   if (!px.q.valid || !py.q.valid) return false;
   // Broadphase boxes reach ahead of movers, so most candidates fail this cheap test first.
   const float reach = px.q.bound + py.q.bound;
   return (px.q.pos - py.q.pos).sqrLength() <= reach * reach && shapesOverlap(px.q, py.q);
 }
 
-inline void PhysicsWorld::Impl::noteTriggerTouch(int x, int y) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::noteTriggerTouch(int x, int y,
+                                                                       const ColliderProxy& px,
+                                                                       const ColliderProxy& py) {
   const int lo = std::min(x, y), hi = std::max(x, y);
   curr.push_back({.key = pairKey(lo, hi),
                   .lo = lo,
                   .hi = hi,
                   .trigger = true,
                   .minDist = 0,
-                  .point = (colliders[x]->q.pos + colliders[y]->q.pos) * 0.5f});
+                  .point = (px.q.pos + py.q.pos) * 0.5f});
 }
 
-inline void PhysicsWorld::Impl::testTriggerPair(btBroadphasePair& pair, int x, int y) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::testTriggerPair(btBroadphasePair& pair,
+                                                                      int x, int y,
+                                                                      const ColliderProxy& px,
+                                                                      const ColliderProxy& py) {
   const auto last = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
   const auto round = static_cast<uint32_t>(last >> 1);
   bool meet;
-  if (round != 0 && colliders[x]->qRound < round && colliders[y]->qRound < round) {
+  if (round != 0 && px.qRound < round && py.qRound < round) {
     meet = last & 1;
   } else {
-    meet = triggersMeet(x, y);
+    meet = triggersMeet(px, py);
     pair.m_internalInfo1 = reinterpret_cast<void*>(uintptr_t{pairRound} << 1 | meet);
   }
-  if (meet) noteTriggerTouch(x, y);
+  if (meet) noteTriggerTouch(x, y, px, py);
 }
 
 // nearCallback runs for every pair the broadphase holds, every step: the trigger tests sit beside
-// it so that they inline.
-inline bool PhysicsWorld::Impl::triggerPair(btBroadphasePair& pair, const btCollisionObject* a,
-                                            const btCollisionObject* b) {
+// it and are made to inline (left to itself, the compiler kept some as calls), and each side's
+// proxy is looked up once.
+[[gnu::always_inline]] inline bool PhysicsWorld::Impl::triggerPair(btBroadphasePair& pair,
+                                                                   const btCollisionObject* a,
+                                                                   const btCollisionObject* b) {
   const ColliderProxy* pa = ownProxy(a);
   const ColliderProxy* pb = ownProxy(b);
   if (!((pa && pa->trigger) || (pb && pb->trigger))) return false;
   if ((pa && pa->q.type == ColliderShape::Mesh) || (pb && pb->q.type == ColliderShape::Mesh))
     return false;
   if (pa && pb) {
-    testTriggerPair(pair, a->getUserIndex2(), b->getUserIndex2());
+    testTriggerPair(pair, a->getUserIndex2(), b->getUserIndex2(), *pa, *pb);
   } else {
     // A dynamic body: each of its parts against the trigger.
     const btCollisionObject* body = pa ? b : a;
     const int trigger = pa ? a->getUserIndex2() : b->getUserIndex2();
-    for (int part : bodies[body->getUserIndex2()]->parts)
-      if (triggersMeet(part, trigger)) noteTriggerTouch(part, trigger);
+    const ColliderProxy& pt = pa ? *pa : *pb;
+    for (int part : bodies[body->getUserIndex2()]->parts) {
+      const ColliderProxy& pp = *colliders[part];
+      if (triggersMeet(pp, pt)) noteTriggerTouch(part, trigger, pp, pt);
+    }
   }
   return true;
 }
 
-void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
-                                      const btDispatcherInfo& info) {
-  Impl& w = *static_cast<Dispatcher&>(d).w;
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::nearPair(btBroadphasePair& pair,
+                                                                const btDispatcherInfo& info) {
   const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (w.triggerPair(pair, a, b)) return;
+  if (triggerPair(pair, a, b)) return;
   // Contacts and the solver read the movers' velocities.
-  if (a->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[a->getUserIndex2()]);
-  if (b->getUserIndex() == kTagCollider) w.payVelocity(*w.colliders[b->getUserIndex2()]);
-  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  if (a->getUserIndex() == kTagCollider) payVelocity(*colliders[a->getUserIndex2()]);
+  if (b->getUserIndex() == kTagCollider) payVelocity(*colliders[b->getUserIndex2()]);
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                      const btDispatcherInfo& info) {
+  static_cast<Dispatcher&>(d).w->nearPair(pair, info);
+}
+
+void PhysicsWorld::Impl::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache,
+                                                               const btDispatcherInfo& info,
+                                                               btDispatcher* d) {
+  if (info.m_deterministicOverlappingPairs) {  // sorted first: Bullet's own way
+    btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+    return;
+  }
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) w->nearPair(pairs[i], info);
 }
 
 void PhysicsWorld::Impl::segmentOf(const QueryShape& q, Vec3& a, Vec3& b) {

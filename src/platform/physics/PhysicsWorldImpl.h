@@ -438,12 +438,17 @@ struct PhysicsWorld::Impl {
   struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     Impl* w = nullptr;
+    // The pairs in the cache's order, as Bullet's own loop goes, with nearPair inlined into the
+    // loop instead of behind a callback object and the near callback's pointer.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* d) override;
   };
 
   // Trigger pairs of convex shapes are settled by an exact overlap test at the poses the step
   // starts from; only solid pairs (and meshes) need Bullet's contact manifolds.
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
                            const btDispatcherInfo& info);
+  void nearPair(btBroadphasePair& pair, const btDispatcherInfo& info);
 
   // A vehicle's wheels on the chassis of its object's body. The wheel rays go through the query
   // shapes, so they see what queries see and skip the vehicle's own colliders.
@@ -631,12 +636,13 @@ struct PhysicsWorld::Impl {
   // True when the pair is a trigger pair settled here (recorded in curr when overlapping).
   bool triggerPair(btBroadphasePair& pair, const btCollisionObject* a, const btCollisionObject* b);
 
-  // True when x and y overlap, as their query shapes stand.
-  bool triggersMeet(int x, int y) const;
-  void noteTriggerTouch(int x, int y);
+  // True when the two overlap, as their query shapes stand.
+  static bool triggersMeet(const ColliderProxy& px, const ColliderProxy& py);
+  void noteTriggerTouch(int x, int y, const ColliderProxy& px, const ColliderProxy& py);
   // Two colliders' own objects: the pair keeps its last answer and the round it was worked out
   // in (on the broadphase pair's spare word), which stands while neither shape changed since.
-  void testTriggerPair(btBroadphasePair& pair, int x, int y);
+  void testTriggerPair(btBroadphasePair& pair, int x, int y, const ColliderProxy& px,
+                       const ColliderProxy& py);
 
   static void segmentOf(const QueryShape& q, Vec3& a, Vec3& b);
 

@@ -99,7 +99,8 @@ void PhysicsWorld::Impl::syncBody(int bid, bool inStep) {
 
 void PhysicsWorld::Impl::syncAll(bool inStep, PhysicsWorld* self) {
   flush(self);
-  for (int bid : liveBodies) syncBody(bid, inStep);
+  for (int bid : liveBodies)
+    if (bodies[bid]->inWorld) syncBody(bid, inStep);  // kinematic bodies move by their colliders
   flush(self);
   for (int id : liveColliders) {
     ColliderProxy& p = *colliders[id];
