@@ -250,7 +250,10 @@ void PhysicsWorld::Impl::refreshBoxLayers() {
 const std::vector<const FlatBoxes::Block*>* FlatBoxes::blocksOn(uint32_t mask) {
   MaskBlocks* e = nullptr;
   for (MaskBlocks& m : maskBlocks)
-    if (m.mask == mask) e = &m;
+    if (m.mask == mask) {
+      e = &m;
+      break;
+    }
   if (!e) {
     if (maskBlocks.size() >= 8) return nullptr;
     e = &maskBlocks.emplace_back();
@@ -267,8 +270,11 @@ const std::vector<const FlatBoxes::Block*>* FlatBoxes::blocksOn(uint32_t mask) {
 }
 
 void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
-  refreshBoxLayers();
   FlatBoxes& boxes = broadphase.boxes;
+  // Looked at here, so the ray pays no call while nothing changed.
+  if (boxes.layersStale || boxes.layerChanges != LayerField::changes() ||
+      boxes.layerJoins != layerJoinsAll)
+    refreshBoxLayers();
   const float o[3] = {cb.o.x, cb.o.y, cb.o.z}, d[3] = {cb.d.x, cb.d.y, cb.d.z};
   bool flat[3];
   float inv[3];
@@ -369,7 +375,18 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
     }
   }
 #endif
-  std::sort(rayEntries.begin(), rayEntries.end());
+  // A ray mostly enters a box or two: those are put in place one by one (the pairs all differ,
+  // so any sort gives the same order).
+  if (rayEntries.size() > 16) {
+    std::sort(rayEntries.begin(), rayEntries.end());
+  } else {
+    for (size_t k = 1; k < rayEntries.size(); ++k) {
+      const std::pair<float, int> e = rayEntries[k];
+      size_t j = k;
+      for (; j > 0 && e < rayEntries[j - 1]; --j) rayEntries[j] = rayEntries[j - 1];
+      rayEntries[j] = e;
+    }
+  }
   for (const auto& [t, i] : rayEntries) {
     if (t > cb.tieReach()) break;
     cb.process(boxes.proxies[i]);
@@ -427,15 +444,7 @@ bool PhysicsWorld::Impl::cast(Vec3 origin, Vec3 direction, float radius, Raycast
   cb.radius = radius;
   cb.best = reach;
   cb.mask = mask;
-  const btVector3 from = bt(origin), to = bt(origin + d * reach);
-  for (int i = 0; i < 3; ++i) {
-    const float di = comp(d, i);
-    cb.m_rayDirectionInverse[i] = di == 0 ? BT_LARGE_FLOAT : 1.f / di;
-    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
-  }
-  cb.m_lambda_max = reach;
-  (void)from;
-  (void)to;
+  // Only our own walks drive the callback: Bullet's ray fields stay unset.
   traverse(cb);
   if (cb.hit < 0) return false;
   if (out) {
@@ -564,12 +573,6 @@ bool PhysicsWorld::Impl::wheelRay(Vec3 from, Vec3 to, LayerMask mask, int ignore
   cb.mask = mask;
   cb.ignoreBody = ignoreBody;
   cb.solidsOnly = true;
-  for (int i = 0; i < 3; ++i) {
-    const float di = comp(cb.d, i);
-    cb.m_rayDirectionInverse[i] = di == 0 ? BT_LARGE_FLOAT : 1.f / di;
-    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
-  }
-  cb.m_lambda_max = len;
   traverse(cb);
   if (cb.hit < 0) return false;
   point = cb.point;
