@@ -290,6 +290,18 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   const __m128 org[3] = {_mm_set1_ps(o[0]), _mm_set1_ps(o[1]), _mm_set1_ps(o[2])};
   const __m128 vinv[3] = {_mm_set1_ps(inv[0]), _mm_set1_ps(inv[1]), _mm_set1_ps(inv[2])};
   const __m128 allLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  // The side of each slab the ray comes in by follows from the way it runs: the entry is the
+  // near side's distance and the exit the far side's, the same two the smaller and the larger
+  // of both would give (a box's low side never lies above its high one), with no sort per box.
+  int nearAt[3], farAt[3];  // floats into a block: its lo[i] or its hi[i]
+  __m128 nearPad[3], farPad[3];
+  for (int i = 0; i < 3; ++i) {
+    const bool up = inv[i] > 0;
+    nearAt[i] = (up ? 0 : 12) + 4 * i;
+    farAt[i] = (up ? 12 : 0) + 4 * i;
+    nearPad[i] = _mm_set1_ps(up ? -cb.radius : cb.radius);  // x + -r is x - r, bit for bit
+    farPad[i] = _mm_set1_ps(up ? cb.radius : -cb.radius);
+  }
   // Only the blocks with a box on the mask's layers are walked.
   const std::vector<const FlatBoxes::Block*>* on = boxes.blocksOn(layerMask);
   if (!on) {
@@ -318,20 +330,24 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
               _mm_setzero_si128());
           inside = _mm_andnot_ps(_mm_castsi128_ps(none), inside);
         }
-        __m128 lo = _mm_loadu_ps(k->lo[i]), hi = _mm_loadu_ps(k->hi[i]);
-        if constexpr (kGrow) {
-          lo = _mm_sub_ps(lo, pad);
-          hi = _mm_add_ps(hi, pad);
-        }
         if (kFlat && flat[i]) {
+          __m128 lo = _mm_loadu_ps(k->lo[i]), hi = _mm_loadu_ps(k->hi[i]);
+          if constexpr (kGrow) {
+            lo = _mm_sub_ps(lo, pad);
+            hi = _mm_add_ps(hi, pad);
+          }
           inside =
               _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(lo, org[i]), _mm_cmple_ps(org[i], hi)));
           continue;
         }
-        const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, org[i]), vinv[i]);
-        const __m128 c = _mm_mul_ps(_mm_sub_ps(hi, org[i]), vinv[i]);
-        t0 = _mm_max_ps(t0, _mm_min_ps(a, c));
-        t1 = _mm_min_ps(t1, _mm_max_ps(a, c));
+        const float* const f = k->lo[0];
+        __m128 nearSide = _mm_loadu_ps(f + nearAt[i]), farSide = _mm_loadu_ps(f + farAt[i]);
+        if constexpr (kGrow) {
+          nearSide = _mm_add_ps(nearSide, nearPad[i]);
+          farSide = _mm_add_ps(farSide, farPad[i]);
+        }
+        t0 = _mm_max_ps(t0, _mm_mul_ps(_mm_sub_ps(nearSide, org[i]), vinv[i]));
+        t1 = _mm_min_ps(t1, _mm_mul_ps(_mm_sub_ps(farSide, org[i]), vinv[i]));
       }
       int hit = _mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(t0, t1)));
       if (!hit) continue;
