@@ -302,8 +302,15 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
     nearPad[i] = _mm_set1_ps(up ? -cb.radius : cb.radius);  // x + -r is x - r, bit for bit
     farPad[i] = _mm_set1_ps(up ? cb.radius : -cb.radius);
   }
-  // Only the blocks with a box on the mask's layers are walked.
-  const std::vector<const FlatBoxes::Block*>* on = boxes.blocksOn(layerMask);
+  // Only the blocks with a box on the mask's layers are walked; their list, when kept and still
+  // right, is looked up here, without a call.
+  const std::vector<const FlatBoxes::Block*>* on = nullptr;
+  for (const FlatBoxes::MaskBlocks& m : boxes.maskBlocks)
+    if (m.mask == layerMask) {
+      if (m.seen == boxes.layersSeen) on = &m.blocks;
+      break;
+    }
+  if (!on) on = boxes.blocksOn(layerMask);
   if (!on) {
     rayBlocks.clear();
     for (const FlatBoxes::Block& k : boxes.blocks)
