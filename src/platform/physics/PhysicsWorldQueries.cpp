@@ -250,7 +250,10 @@ void PhysicsWorld::Impl::refreshBoxLayers() {
 const std::vector<const FlatBoxes::Block*>* FlatBoxes::blocksOn(uint32_t mask) {
   MaskBlocks* e = nullptr;
   for (MaskBlocks& m : maskBlocks)
-    if (m.mask == mask) e = &m;
+    if (m.mask == mask) {
+      e = &m;
+      break;
+    }
   if (!e) {
     if (maskBlocks.size() >= 8) return nullptr;
     e = &maskBlocks.emplace_back();
@@ -267,8 +270,11 @@ const std::vector<const FlatBoxes::Block*>* FlatBoxes::blocksOn(uint32_t mask) {
 }
 
 void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
-  refreshBoxLayers();
   FlatBoxes& boxes = broadphase.boxes;
+  // Looked at here, so the ray pays no call while nothing changed.
+  if (boxes.layersStale || boxes.layerChanges != LayerField::changes() ||
+      boxes.layerJoins != layerJoinsAll)
+    refreshBoxLayers();
   const float o[3] = {cb.o.x, cb.o.y, cb.o.z}, d[3] = {cb.d.x, cb.d.y, cb.d.z};
   bool flat[3];
   float inv[3];
@@ -284,8 +290,27 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   const __m128 org[3] = {_mm_set1_ps(o[0]), _mm_set1_ps(o[1]), _mm_set1_ps(o[2])};
   const __m128 vinv[3] = {_mm_set1_ps(inv[0]), _mm_set1_ps(inv[1]), _mm_set1_ps(inv[2])};
   const __m128 allLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
-  // Only the blocks with a box on the mask's layers are walked.
-  const std::vector<const FlatBoxes::Block*>* on = boxes.blocksOn(layerMask);
+  // The side of each slab the ray comes in by follows from the way it runs: the entry is the
+  // near side's distance and the exit the far side's, the same two the smaller and the larger
+  // of both would give (a box's low side never lies above its high one), with no sort per box.
+  int nearAt[3], farAt[3];  // floats into a block: its lo[i] or its hi[i]
+  __m128 nearPad[3], farPad[3];
+  for (int i = 0; i < 3; ++i) {
+    const bool up = inv[i] > 0;
+    nearAt[i] = (up ? 0 : 12) + 4 * i;
+    farAt[i] = (up ? 12 : 0) + 4 * i;
+    nearPad[i] = _mm_set1_ps(up ? -cb.radius : cb.radius);  // x + -r is x - r, bit for bit
+    farPad[i] = _mm_set1_ps(up ? cb.radius : -cb.radius);
+  }
+  // Only the blocks with a box on the mask's layers are walked; their list, when kept and still
+  // right, is looked up here, without a call.
+  const std::vector<const FlatBoxes::Block*>* on = nullptr;
+  for (const FlatBoxes::MaskBlocks& m : boxes.maskBlocks)
+    if (m.mask == layerMask) {
+      if (m.seen == boxes.layersSeen) on = &m.blocks;
+      break;
+    }
+  if (!on) on = boxes.blocksOn(layerMask);
   if (!on) {
     rayBlocks.clear();
     for (const FlatBoxes::Block& k : boxes.blocks)
@@ -312,20 +337,24 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
               _mm_setzero_si128());
           inside = _mm_andnot_ps(_mm_castsi128_ps(none), inside);
         }
-        __m128 lo = _mm_loadu_ps(k->lo[i]), hi = _mm_loadu_ps(k->hi[i]);
-        if constexpr (kGrow) {
-          lo = _mm_sub_ps(lo, pad);
-          hi = _mm_add_ps(hi, pad);
-        }
         if (kFlat && flat[i]) {
+          __m128 lo = _mm_loadu_ps(k->lo[i]), hi = _mm_loadu_ps(k->hi[i]);
+          if constexpr (kGrow) {
+            lo = _mm_sub_ps(lo, pad);
+            hi = _mm_add_ps(hi, pad);
+          }
           inside =
               _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(lo, org[i]), _mm_cmple_ps(org[i], hi)));
           continue;
         }
-        const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, org[i]), vinv[i]);
-        const __m128 c = _mm_mul_ps(_mm_sub_ps(hi, org[i]), vinv[i]);
-        t0 = _mm_max_ps(t0, _mm_min_ps(a, c));
-        t1 = _mm_min_ps(t1, _mm_max_ps(a, c));
+        const float* const f = k->lo[0];
+        __m128 nearSide = _mm_loadu_ps(f + nearAt[i]), farSide = _mm_loadu_ps(f + farAt[i]);
+        if constexpr (kGrow) {
+          nearSide = _mm_add_ps(nearSide, nearPad[i]);
+          farSide = _mm_add_ps(farSide, farPad[i]);
+        }
+        t0 = _mm_max_ps(t0, _mm_mul_ps(_mm_sub_ps(nearSide, org[i]), vinv[i]));
+        t1 = _mm_min_ps(t1, _mm_mul_ps(_mm_sub_ps(farSide, org[i]), vinv[i]));
       }
       int hit = _mm_movemask_ps(_mm_and_ps(inside, _mm_cmple_ps(t0, t1)));
       if (!hit) continue;
@@ -369,7 +398,18 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
     }
   }
 #endif
-  std::sort(rayEntries.begin(), rayEntries.end());
+  // A ray mostly enters a box or two: those are put in place one by one (the pairs all differ,
+  // so any sort gives the same order).
+  if (rayEntries.size() > 16) {
+    std::sort(rayEntries.begin(), rayEntries.end());
+  } else {
+    for (size_t k = 1; k < rayEntries.size(); ++k) {
+      const std::pair<float, int> e = rayEntries[k];
+      size_t j = k;
+      for (; j > 0 && e < rayEntries[j - 1]; --j) rayEntries[j] = rayEntries[j - 1];
+      rayEntries[j] = e;
+    }
+  }
   for (const auto& [t, i] : rayEntries) {
     if (t > cb.tieReach()) break;
     cb.process(boxes.proxies[i]);
@@ -427,15 +467,7 @@ bool PhysicsWorld::Impl::cast(Vec3 origin, Vec3 direction, float radius, Raycast
   cb.radius = radius;
   cb.best = reach;
   cb.mask = mask;
-  const btVector3 from = bt(origin), to = bt(origin + d * reach);
-  for (int i = 0; i < 3; ++i) {
-    const float di = comp(d, i);
-    cb.m_rayDirectionInverse[i] = di == 0 ? BT_LARGE_FLOAT : 1.f / di;
-    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
-  }
-  cb.m_lambda_max = reach;
-  (void)from;
-  (void)to;
+  // Only our own walks drive the callback: Bullet's ray fields stay unset.
   traverse(cb);
   if (cb.hit < 0) return false;
   if (out) {
@@ -564,12 +596,6 @@ bool PhysicsWorld::Impl::wheelRay(Vec3 from, Vec3 to, LayerMask mask, int ignore
   cb.mask = mask;
   cb.ignoreBody = ignoreBody;
   cb.solidsOnly = true;
-  for (int i = 0; i < 3; ++i) {
-    const float di = comp(cb.d, i);
-    cb.m_rayDirectionInverse[i] = di == 0 ? BT_LARGE_FLOAT : 1.f / di;
-    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
-  }
-  cb.m_lambda_max = len;
   traverse(cb);
   if (cb.hit < 0) return false;
   point = cb.point;

@@ -514,6 +514,36 @@ TEST_F(PhysicsSphereCastTest, SweepFindsFacesEdgesAndCorners) {
   EXPECT_FALSE(Physics::sphereCast({1.01f, 0, -10}, r, {0, 0, 1}, hit));
 }
 
+// A sweep that passes a box's edge within its radius reaches the box only through its growth by
+// the radius: from either end of every axis, slightly aslant so that no axis runs flat.
+TEST_F(PhysicsSphereCastTest, SweepsGrazeEdgesFromEverySide) {
+  const float r = 0.5f;
+  const float edge = 10 - 0.5f - std::sqrt(r * r - 0.3f * 0.3f);
+  box("b", {0, 0, 0});
+  auto set = [](Vec3& v, int i, float x) { (i == 0 ? v.x : i == 1 ? v.y : v.z) = x; };
+  for (int axis = 0; axis < 3; ++axis)
+    for (const float sign : {1.f, -1.f})
+      for (const float off : {0.8f, -0.8f, 1.05f}) {
+        SCOPED_TRACE(testing::Message() << "axis " << axis << " sign " << sign << " off " << off);
+        const int side = (axis + 1) % 3;
+        Vec3 origin{}, dir{0.001f, -0.002f, 0.0015f};
+        set(origin, axis, -10 * sign);
+        set(origin, side, off);
+        set(dir, axis, sign);
+        set(dir, side, 1e-4f * sign);  // stays beside the edge all the way
+        dir = dir.normalized();
+        RaycastHit hit;
+        const bool found = Physics::sphereCast(origin, r, dir, hit);
+        if (std::fabs(off) > 1) {
+          EXPECT_FALSE(found);
+          continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(hit.gameObject()->name, "b");
+        EXPECT_NEAR(hit.distance, edge, 0.02f);
+      }
+}
+
 TEST_F(PhysicsSphereCastTest, CollidersItStartsInsideAreNotReported) {
   struct Case {
     const char* name;
