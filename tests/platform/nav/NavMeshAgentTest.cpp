@@ -111,6 +111,13 @@ TEST_F(NavMeshAgentTest, StandingAgentsArePushedOnlyWhenSomethingReachesThem) {
   };
   const Case cases[] = {
       {"one arriving on the near one pushes it into the far one", {-4.3f, 0, 18}, true},
+      {"one arriving a hair off the near one's spot pushes it into the far one",
+       {-4.0005f, 0, 18},
+       true},
+      // Detour parts two that close by their desired velocities: nothing, for standing ones.
+      {"one arriving on the near one's spot, closer than Detour tells apart, moves neither",
+       {-4.00005f, 0, 18},
+       false},
       {"one arriving far off touches neither", {-4, 0, 8}, false},
   };
   for (const Case& c : cases) {
@@ -349,7 +356,7 @@ TEST(NavMeshAgentRepeatTest, SameStepsGiveTheSameWalk) {
 // same crowd runs twice: in the second, the standers' paths are reset before every step, which
 // changes nothing Detour sees but keeps them in every step. Walkers graze the row of standers,
 // push into it, stop in front of it and cross it; some standers rest against each other, two on
-// the very same spot.
+// the very same spot, two closer than Detour tells apart.
 TEST(NavMeshAgentRestTest, StandersSittingStepsOutComeOutWhereTheCrowdPutsThem) {
   // A thin walker (0.05 m) looks out for others only that near: it walks into the row.
   struct Walker {
@@ -364,7 +371,7 @@ TEST(NavMeshAgentRestTest, StandersSittingStepsOutComeOutWhereTheCrowdPutsThem) 
       {{-14, 0, 12}, {10, 0, 24}, 0, 0.05f},        // crosses the row
       {{-14, 0, 18.3f}, {14, 0, 17.8f}, 0, 0.05f},  // along it, through all
   };
-  const float row[] = {-8, -7.2f, -4, -4, -1, 0.2f, 2.5f, 3.4f, 4.3f, 9};
+  const float row[] = {-8, -7.2f, -4, -4, -1, 0.2f, 2.5f, 3.4f, 4.3f, 6.5f, 6.50005f, 9};
   auto run = [&](int crowdStepEvery, bool keepStepping, std::vector<Vec3>& out) {
     Engine e;
     groundAndBuilding(e);
