@@ -525,6 +525,7 @@ void NavWorld::fixedStep(float dt) {
   dtCrowd& crowd = *w.crowd;
   dtCrowdAgent* const crowdAgents = crowd.getEditableAgent(0);  // one array, indexed by r.crowd
   const int count = static_cast<int>(w.agents.size());
+  bool planning = false;  // someone in the crowd wants a full path
   for (AgentRecord& r : w.agents) {
     if (!r.agent) continue;
     if (r.crowd < 0 && !w.joinCrowd(r)) continue;
@@ -538,14 +539,21 @@ void NavWorld::fixedStep(float dt) {
     if (!w.paramsGiven(r)) w.updateAgentParams(r, false);
     dtCrowdAgent* ag = crowdAgents + r.crowd;
     if (r.stopped) dtVset(ag->vel, 0, 0, 0);
-    if (!r.agent->hasPath_ || r.wantsPlan) continue;
+    if (!r.agent->hasPath_ || r.wantsPlan) {
+      planning |= r.wantsPlan;
+      continue;
+    }
     if (r.arrived) {
-      if (flatDistance(r.written, r.target) > r.agent->stoppingDistance + 0.25f) r.wantsPlan = true;
+      if (flatDistance(r.written, r.target) > r.agent->stoppingDistance + 0.25f) {
+        r.wantsPlan = true;
+        planning = true;
+      }
       continue;
     }
     // Small moves of the destination are followed along the corridor; far ones replan.
     if (distance(r.target, r.planned) > repathDistance) {
       r.wantsPlan = true;
+      planning = true;
     } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
                distance(vec(ag->targetPos), r.target) > 1e-3f) {
       ag->corridor.moveTargetPosition(fp(r.target), w.query, crowd.getFilter(0));
@@ -554,7 +562,7 @@ void NavWorld::fixedStep(float dt) {
     }
   }
   // Full path requests, a few a step, taking turns.
-  int budget = std::max(repathsPerStep, 1);
+  int budget = planning ? std::max(repathsPerStep, 1) : 0;
   for (int k = 0; k < count && budget > 0; ++k) {
     const int i = (w.nextPlan + k) % count;
     AgentRecord& r = w.agents[i];

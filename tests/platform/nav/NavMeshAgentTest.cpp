@@ -211,6 +211,42 @@ TEST_F(NavMeshAgentTest, StopsAtItsStoppingDistance) {
   }
 }
 
+// One pushed off the spot it arrived at asks for its way back in the very next step; a
+// destination it walks to moved a little is followed without a plan, one moved far off is planned
+// for in the next step.
+TEST_F(NavMeshAgentTest, PlansAgainInTheStepAfterItIsPushedOffOrSentFar) {
+  const Vec3 target{10, 0, -15};
+  NavMeshAgent& a = agent("Walker", {-20, 0, -15});
+  ASSERT_TRUE(a.setDestination(target));
+  ASSERT_TRUE(walk(a, 20));
+  step(5);
+  NavMeshAgent& newcomer = agent("Newcomer", a.transform().position() + Vec3{0.3f, 0, 0});
+  newcomer.radius = 1.5f;  // lands on it: the crowd pushes it a metre off
+  long long before = nav().pathRequests();
+  int pushedAt = -1, plannedAt = -1;
+  for (int s = 0; s < 30 && plannedAt < 0; ++s) {
+    step();
+    if (nav().pathRequests() > before) plannedAt = s;
+    if (pushedAt < 0 && flat(a.transform().position(), target) > a.stoppingDistance + 0.25f)
+      pushedAt = s;
+  }
+  ASSERT_GE(pushedAt, 0);
+  EXPECT_EQ(plannedAt, pushedAt + 1);
+  EXPECT_EQ(nav().pathRequests(), before + 1);
+
+  step(10);
+  before = nav().pathRequests();
+  ASSERT_TRUE(a.setDestination({-20, 0, -15}));
+  step();
+  EXPECT_EQ(nav().pathRequests(), before + 1);
+  ASSERT_TRUE(a.setDestination({-20, 0, -15.3f}));
+  step(3);
+  EXPECT_EQ(nav().pathRequests(), before + 1);
+  ASSERT_TRUE(a.setDestination({-20, 0, 20}));
+  step();
+  EXPECT_EQ(nav().pathRequests(), before + 2);
+}
+
 TEST_F(NavMeshAgentTest, WarpSnapsToTheMeshOrRefuses) {
   NavMeshAgent& a = agent("Walker", {-20, 0, -20});
   ASSERT_TRUE(a.setDestination({20, 0, -20}));
