@@ -526,6 +526,10 @@ void NavWorld::fixedStep(float dt) {
   dtCrowdAgent* const crowdAgents = crowd.getEditableAgent(0);  // one array, indexed by r.crowd
   const int count = static_cast<int>(w.agents.size());
   bool planning = false;  // someone in the crowd wants a full path
+  // The crowd reads its agents' parameters only when it steps (and the obstacles' push each step);
+  // a stop is seen at once.
+  const bool crowdSteps = w.crowdSkipped + 1 >= std::max(crowdStepEvery, 1);
+  const bool paramsNow = crowdSteps || !w.obstacles.empty();
   for (AgentRecord& r : w.agents) {
     if (!r.agent) continue;
     if (r.crowd < 0 && !w.joinCrowd(r)) continue;
@@ -536,7 +540,8 @@ void NavWorld::fixedStep(float dt) {
       r.crowd = -1;
       if (!w.joinCrowd(r)) continue;
     }
-    if (!w.paramsGiven(r)) w.updateAgentParams(r, false);
+    if ((paramsNow || r.stopped != r.agent->isStopped) && !w.paramsGiven(r))
+      w.updateAgentParams(r, false);
     dtCrowdAgent* ag = crowdAgents + r.crowd;
     if (r.stopped) dtVset(ag->vel, 0, 0, 0);
     if (!r.agent->hasPath_ || r.wantsPlan) {
@@ -578,8 +583,8 @@ void NavWorld::fixedStep(float dt) {
   }
 
   w.crowdTime += dt;
-  const bool stepped = ++w.crowdSkipped >= std::max(crowdStepEvery, 1);
-  if (stepped) {
+  ++w.crowdSkipped;
+  if (crowdSteps) {
     w.setAsideUntouched(w.crowdTime);
     crowd.update(w.crowdTime, nullptr);
     w.bringBackSetAside();

@@ -247,6 +247,24 @@ TEST_F(NavMeshAgentTest, PlansAgainInTheStepAfterItIsPushedOffOrSentFar) {
   EXPECT_EQ(nav().pathRequests(), before + 2);
 }
 
+// A speed set between the crowd's steps is the one its next step walks with, whichever fixed
+// step it was set in.
+TEST_F(NavMeshAgentTest, ASpeedSetBetweenCrowdStepsTellsInTheNextOne) {
+  ASSERT_EQ(nav().crowdStepEvery, 3);
+  for (int offset = 0; offset < 3; ++offset) {
+    SCOPED_TRACE(offset);
+    NavMeshAgent& a = agent("Walker", {-20, 0, -15});
+    ASSERT_TRUE(a.setDestination({20, 0, -15}));
+    step(60 + offset);
+    ASSERT_GT(a.velocity().length(), 3.4f);  // full stride
+    a.speed = 1;
+    step(3);  // one crowd step among them
+    EXPECT_LT(a.velocity().length(), 3.3f);
+    eng.destroy(a.gameObject());
+    step();
+  }
+}
+
 TEST_F(NavMeshAgentTest, WarpSnapsToTheMeshOrRefuses) {
   NavMeshAgent& a = agent("Walker", {-20, 0, -20});
   ASSERT_TRUE(a.setDestination({20, 0, -20}));
