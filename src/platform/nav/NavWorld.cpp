@@ -156,10 +156,15 @@ void NavWorld::Impl::destroyMesh() {
   ++version;
 }
 
+void NavWorld::Impl::setCrowd(AgentRecord& r, int index) {
+  r.crowd = index;
+  if (r.agent) r.agent->inCrowd_ = index >= 0;
+}
+
 void NavWorld::Impl::releaseAgentsFromCrowd() {
   for (AgentRecord& r : agents) {
     if (r.crowd >= 0 && crowd) crowd->removeAgent(r.crowd);
-    r.crowd = -1;
+    setCrowd(r, -1);
     r.hasPlan = false;
     r.wantsPlan = false;
     r.arrived = false;
@@ -200,7 +205,7 @@ void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   if (force)
-    r.crowd = crowd->addAgent(fp(r.written), &p);
+    setCrowd(r, crowd->addAgent(fp(r.written), &p));
   else
     crowd->updateAgentParameters(r.crowd, &p);
 }
@@ -254,6 +259,7 @@ NavWorld::~NavWorld() {
     if (r.agent) {
       r.agent->nav_ = nullptr;
       r.agent->slot_ = -1;
+      r.agent->inCrowd_ = false;
     }
   if (impl_->watching)
     if (auto* physics = impl_->engine.findService<PhysicsWorld>())
@@ -537,7 +543,7 @@ void NavWorld::fixedStep(float dt) {
     const Transform& t = r.agent->transform();
     if (t.worldVersion() != r.placed && distance(t.position(), r.written) > 1e-3f) {
       crowd.removeAgent(r.crowd);
-      r.crowd = -1;
+      w.setCrowd(r, -1);
       if (!w.joinCrowd(r)) continue;
     }
     if ((paramsNow || r.stopped != r.agent->isStopped) && !w.paramsGiven(r))
@@ -741,6 +747,7 @@ void NavWorld::addAgent(NavMeshAgent& a) {
   r.target = a.destination_;
   a.nav_ = this;
   a.slot_ = id;
+  a.inCrowd_ = false;
   w.joinCrowd(r);
 }
 
@@ -753,6 +760,7 @@ void NavWorld::removeAgent(NavMeshAgent& a) {
   w.freeAgents.push_back(a.slot_);
   a.nav_ = nullptr;
   a.slot_ = -1;
+  a.inCrowd_ = false;
 }
 
 bool NavWorld::agentDestination(NavMeshAgent& a, Vec3 target) {
@@ -780,7 +788,7 @@ bool NavWorld::agentWarp(NavMeshAgent& a, Vec3 position) {
   Vec3 snapped;
   if (!nearestPoint(position, snapped)) return false;
   if (r.crowd >= 0) w.crowd->removeAgent(r.crowd);
-  r.crowd = -1;
+  w.setCrowd(r, -1);
   a.transform().setPosition(snapped);
   agentResetPath(a);
   w.joinCrowd(r);
@@ -803,10 +811,6 @@ void NavWorld::agentResetPath(NavMeshAgent& a) {
     dtVset(ag->vel, 0, 0, 0);
     dtVset(ag->nvel, 0, 0, 0);
   }
-}
-
-bool NavWorld::agentInCrowd(const NavMeshAgent& a) const {
-  return a.slot_ >= 0 && impl_->agents[a.slot_].crowd >= 0;
 }
 
 float NavWorld::agentRemaining(const NavMeshAgent& a) const {

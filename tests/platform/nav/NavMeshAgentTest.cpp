@@ -317,6 +317,38 @@ TEST_F(NavMeshAgentTest, DisabledAgentStaysAndCarriesOnWhenEnabled) {
   EXPECT_LT(flat(a.transform().position(), {20, 0, -20}), 0.15f);
 }
 
+// Whether an agent is on the mesh follows it in and out of the crowd, whichever way it goes.
+TEST_F(NavMeshAgentTest, OnTheMeshWhileInTheCrowd) {
+  NavMeshAgent& a = agent("Walker", {-20, 0, -20});
+  EXPECT_TRUE(a.isOnNavMesh());
+  a.setEnabled(false);
+  EXPECT_FALSE(a.isOnNavMesh());
+  a.setEnabled(true);
+  EXPECT_TRUE(a.isOnNavMesh());
+  nav().clear();
+  EXPECT_FALSE(a.isOnNavMesh());
+  ASSERT_TRUE(nav().bake());
+  EXPECT_TRUE(a.isOnNavMesh());
+  EXPECT_FALSE(a.warp({-20, 40, -20}));  // nowhere near the mesh: refused, still on it
+  EXPECT_TRUE(a.isOnNavMesh());
+  a.transform().setPosition({-20, 40, -20});  // carried off it
+  step();
+  EXPECT_FALSE(a.isOnNavMesh());
+  a.transform().setPosition({-20, 0, -20});
+  step();
+  EXPECT_TRUE(a.isOnNavMesh());
+  // A full crowd leaves the next agent off the mesh, walking straight.
+  std::vector<NavMeshAgent*> more;
+  while (nav().agentCount() < 128)
+    more.push_back(&agent("Crowd", {-25.f + static_cast<float>(more.size() % 20) * 2.5f, 0,
+                                    -25.f + static_cast<float>(more.size() / 20) * 2.5f}));
+  NavMeshAgent& late = agent("Late", {20, 0, 20});
+  EXPECT_FALSE(late.isOnNavMesh());
+  eng.destroy(more.back()->gameObject());
+  step(2);  // gone at the end of the frame, room in the next
+  EXPECT_TRUE(late.isOnNavMesh());
+}
+
 TEST_F(NavMeshAgentTest, IsStoppedHoldsItWithoutLosingTheDestination) {
   NavMeshAgent& a = agent("Walker", {-20, 0, -20});
   ASSERT_TRUE(a.setDestination({20, 0, -20}));
