@@ -212,7 +212,7 @@ void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
 
 bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
   if (!crowd || r.crowd >= 0) return r.crowd >= 0;
-  Vec3 at = r.agent->transform().position();
+  Vec3 at = r.transform->position();
   if (!at.isFinite()) return false;
   dtPolyRef ref = 0;
   Vec3 snapped;
@@ -229,7 +229,7 @@ bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
     }
     return false;
   }
-  Transform& t = r.agent->transform();
+  Transform& t = *r.transform;
   t.setPosition(snapped);
   r.written = t.position();
   r.placed = t.worldVersion();
@@ -540,7 +540,7 @@ void NavWorld::fixedStep(float dt) {
     if (!r.agent) continue;
     if (r.crowd < 0 && !w.joinCrowd(r)) continue;
     // Moved by someone else: it goes there, keeping its destination.
-    const Transform& t = r.agent->transform();
+    const Transform& t = *r.transform;
     if (t.worldVersion() != r.placed && distance(t.position(), r.written) > 1e-3f) {
       crowd.removeAgent(r.crowd);
       w.setCrowd(r, -1);
@@ -613,7 +613,7 @@ void NavWorld::fixedStep(float dt) {
     // keeps its world pose work it out again.
     // Nor one we put exactly there last time: a world point seldom comes back from the parent's
     // frame bit for bit, and setting it again would only do that work once more.
-    Transform& t = a.transform();
+    Transform& t = *r.transform;
     const bool untouched = t.worldVersion() == r.placed;
     if (!untouched) r.turned = false;  // whatever touched it (or a parent) may have turned it
     const bool move = !(untouched && pos == r.sent);
@@ -744,6 +744,7 @@ void NavWorld::addAgent(NavMeshAgent& a) {
   AgentRecord& r = w.agents[id];
   r = {};
   r.agent = &a;
+  r.transform = &a.transform();
   r.target = a.destination_;
   a.nav_ = this;
   a.slot_ = id;

@@ -35,6 +35,7 @@ void forgetBuiltTiles();
 
 struct AgentRecord {
   NavMeshAgent* agent = nullptr;
+  Transform* transform = nullptr;  // the agent's, for good
   int crowd = -1;  // index in the crowd; -1 walks straight
   Vec3 target{};   // destination, on the mesh
   dtPolyRef targetRef = 0;
