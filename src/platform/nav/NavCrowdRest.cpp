@@ -23,11 +23,11 @@ using nav_detail::AgentRecord;
 // its acceleration times dt (and never past its fastest speed: now, desired, new or at most), so
 // it ends within that change times dt of where its velocity now would take it. Then come four
 // collision passes, each from where the one before left everyone: two agents closer than their
-// two radii push each other apart by 0.35 of their overlap at most (half of Detour's 0.7). Two
-// within 1e-4 of each other part sideways to their own desired velocity instead, by a hundredth
-// of it: nothing, for two standing ones, which so stay as one for good. So pass by pass each agent
-// has a most it can be off its glide, and two whose mosts cannot close the gap to their two radii
-// do not touch in that pass; a standing one that touches nothing in any pass is untouched.
+// two radii push each other apart by 0.35 of their overlap at most (half of Detour's 0.7). Two on
+// the very same spot part sideways to their own desired velocity instead, by a hundredth of it:
+// nothing, for two standing ones. So pass by pass each agent has a most it can be off its glide,
+// and two whose mosts cannot close the gap to their two radii do not touch in that pass; a
+// standing one that touches nothing in any pass is untouched.
 namespace {
 
 constexpr int kCollisionPasses = 4;
@@ -35,8 +35,7 @@ constexpr float kPushPerPass = 0.35f;
 constexpr float kCoincidentPush = 0.01f;
 // Room for rounding: Detour's distances and ours come from the same floats by other sums.
 constexpr float kSlack = 1e-3f;
-constexpr float kDetourCoincident = 1e-4f;  // Detour's "on the same spot"
-constexpr float kCoincident = kDetourCoincident + kSlack;
+constexpr float kCoincident = 1e-4f + kSlack;  // Detour's "on the same spot"
 
 bool isZero(const float* v) {
   return v[0] == 0 && v[1] == 0 && v[2] == 0;
@@ -47,15 +46,10 @@ Vec3 vec(const float* f) {
 }
 
 // Whether a and b, their glides `d` apart, may touch when they can be off by `da` and `db`.
-// Two standing ones that neither moved yet are where Detour sees them, bit for bit: they touch
-// by its own test on the same floats, and two on the same spot by its measure push each other
-// by nothing.
+// Two standing on the same spot, neither moved yet, push each other by nothing.
 bool mayTouch(const nav_detail::Body& a, const nav_detail::Body& b, float d, float da, float db) {
   if (d - da - db > a.radius + b.radius + kSlack) return false;
-  if (da > 0 || db > 0) return true;
-  const float dx = a.glide.x - b.glide.x, dz = a.glide.z - b.glide.z;
-  const float reach = a.radius + b.radius;
-  return !(dx * dx + dz * dz > reach * reach) && !(d < kDetourCoincident);
+  return da > 0 || db > 0 || a.pos.x != b.pos.x || a.pos.z != b.pos.z;
 }
 
 }  // namespace
