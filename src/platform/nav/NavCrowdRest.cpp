@@ -96,13 +96,19 @@ void NavWorld::Impl::setAsideUntouched(float dt) {
   }
   // Swept along the longer side of the crowd's spread.
   const bool alongX = hi.x - lo.x >= hi.z - lo.z;
-  sweep.clear();
-  for (const Body& b : bodies)
-    sweep.push_back({alongX ? b.glide.x : b.glide.z, static_cast<int>(sweep.size())});
-  std::sort(
-      sweep.begin(), sweep.end(),
-      [](const nav_detail::SweepKey& a, const nav_detail::SweepKey& b) { return a.key < b.key; });
-  const int n = static_cast<int>(sweep.size());
+  // From the last step's order, which the crowd seldom changes much: sorted again by insertion.
+  const int n = static_cast<int>(bodies.size());
+  if (static_cast<int>(sweep.size()) != n) {
+    sweep.resize(n);
+    for (int i = 0; i < n; ++i) sweep[i].body = i;
+  }
+  for (int i = 0; i < n; ++i) {
+    const Body& b = bodies[sweep[i].body];
+    nav_detail::SweepKey k{alongX ? b.glide.x : b.glide.z, sweep[i].body};
+    int j = i;
+    for (; j > 0 && k.key < sweep[j - 1].key; --j) sweep[j] = sweep[j - 1];
+    sweep[j] = k;
+  }
   for (int i = 0; i < n; ++i) bodies[sweep[i].body].slot = i;
   auto distance = [](const Body& a, const Body& b) {
     const float dx = a.glide.x - b.glide.x, dz = a.glide.z - b.glide.z;

@@ -71,7 +71,7 @@ void NavMeshAgent::onDisable() {
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
-  return nav_ && nav_->agentInCrowd(*this);
+  return inCrowd_;
 }
 
 void NavMeshAgent::fixedUpdate() {

@@ -63,6 +63,7 @@ class NavMeshAgent : public Behaviour {
   bool hasPath_ = false;
   NavWorld* nav_ = nullptr;  // while enabled
   int32_t slot_ = -1;        // its record there
+  bool inCrowd_ = false;     // that record is in the crowd
 };
 
 }  // namespace engine

@@ -156,10 +156,15 @@ void NavWorld::Impl::destroyMesh() {
   ++version;
 }
 
+void NavWorld::Impl::setCrowd(AgentRecord& r, int index) {
+  r.crowd = index;
+  if (r.agent) r.agent->inCrowd_ = index >= 0;
+}
+
 void NavWorld::Impl::releaseAgentsFromCrowd() {
   for (AgentRecord& r : agents) {
     if (r.crowd >= 0 && crowd) crowd->removeAgent(r.crowd);
-    r.crowd = -1;
+    setCrowd(r, -1);
     r.hasPlan = false;
     r.wantsPlan = false;
     r.arrived = false;
@@ -200,14 +205,14 @@ void NavWorld::Impl::updateAgentParams(AgentRecord& r, bool force) {
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   if (force)
-    r.crowd = crowd->addAgent(fp(r.written), &p);
+    setCrowd(r, crowd->addAgent(fp(r.written), &p));
   else
     crowd->updateAgentParameters(r.crowd, &p);
 }
 
 bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
   if (!crowd || r.crowd >= 0) return r.crowd >= 0;
-  Vec3 at = r.agent->transform().position();
+  Vec3 at = r.transform->position();
   if (!at.isFinite()) return false;
   dtPolyRef ref = 0;
   Vec3 snapped;
@@ -224,7 +229,7 @@ bool NavWorld::Impl::joinCrowd(AgentRecord& r) {
     }
     return false;
   }
-  Transform& t = r.agent->transform();
+  Transform& t = *r.transform;
   t.setPosition(snapped);
   r.written = t.position();
   r.placed = t.worldVersion();
@@ -254,6 +259,7 @@ NavWorld::~NavWorld() {
     if (r.agent) {
       r.agent->nav_ = nullptr;
       r.agent->slot_ = -1;
+      r.agent->inCrowd_ = false;
     }
   if (impl_->watching)
     if (auto* physics = impl_->engine.findService<PhysicsWorld>())
@@ -526,27 +532,40 @@ void NavWorld::fixedStep(float dt) {
   dtCrowd& crowd = *w.crowd;
   dtCrowdAgent* const crowdAgents = crowd.getEditableAgent(0);  // one array, indexed by r.crowd
   const int count = static_cast<int>(w.agents.size());
+  bool planning = false;  // someone in the crowd wants a full path
+  // The crowd reads its agents' parameters only when it steps (and the obstacles' push each step);
+  // a stop is seen at once.
+  const bool crowdSteps = w.crowdSkipped + 1 >= std::max(crowdStepEvery, 1);
+  const bool paramsNow = crowdSteps || !w.obstacles.empty();
   for (AgentRecord& r : w.agents) {
     if (!r.agent) continue;
     if (r.crowd < 0 && !w.joinCrowd(r)) continue;
     // Moved by someone else: it goes there, keeping its destination.
-    const Transform& t = r.agent->transform();
+    const Transform& t = *r.transform;
     if (t.worldVersion() != r.placed && distance(t.position(), r.written) > 1e-3f) {
       crowd.removeAgent(r.crowd);
-      r.crowd = -1;
+      w.setCrowd(r, -1);
       if (!w.joinCrowd(r)) continue;
     }
-    if (!w.paramsGiven(r)) w.updateAgentParams(r, false);
+    if ((paramsNow || r.stopped != r.agent->isStopped) && !w.paramsGiven(r))
+      w.updateAgentParams(r, false);
     dtCrowdAgent* ag = crowdAgents + r.crowd;
     if (r.stopped) dtVset(ag->vel, 0, 0, 0);
-    if (!r.agent->hasPath_ || r.wantsPlan) continue;
+    if (!r.agent->hasPath_ || r.wantsPlan) {
+      planning |= r.wantsPlan;
+      continue;
+    }
     if (r.arrived) {
-      if (flatDistance(r.written, r.target) > r.agent->stoppingDistance + 0.25f) r.wantsPlan = true;
+      if (flatDistance(r.written, r.target) > r.agent->stoppingDistance + 0.25f) {
+        r.wantsPlan = true;
+        planning = true;
+      }
       continue;
     }
     // Small moves of the destination are followed along the corridor; far ones replan.
     if (distance(r.target, r.planned) > repathDistance) {
       r.wantsPlan = true;
+      planning = true;
     } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
                distance(vec(ag->targetPos), r.target) > 1e-3f) {
       ag->corridor.moveTargetPosition(fp(r.target), w.query, crowd.getFilter(0));
@@ -555,7 +574,7 @@ void NavWorld::fixedStep(float dt) {
     }
   }
   // Full path requests, a few a step, taking turns.
-  int budget = std::max(repathsPerStep, 1);
+  int budget = planning ? std::max(repathsPerStep, 1) : 0;
   for (int k = 0; k < count && budget > 0; ++k) {
     const int i = (w.nextPlan + k) % count;
     AgentRecord& r = w.agents[i];
@@ -571,8 +590,8 @@ void NavWorld::fixedStep(float dt) {
   }
 
   w.crowdTime += dt;
-  const bool stepped = ++w.crowdSkipped >= std::max(crowdStepEvery, 1);
-  if (stepped) {
+  ++w.crowdSkipped;
+  if (crowdSteps) {
     w.setAsideUntouched(w.crowdTime);
     crowd.update(w.crowdTime, nullptr);
     w.bringBackSetAside();
@@ -595,7 +614,7 @@ void NavWorld::fixedStep(float dt) {
     // keeps its world pose work it out again.
     // Nor one we put exactly there last time: a world point seldom comes back from the parent's
     // frame bit for bit, and setting it again would only do that work once more.
-    Transform& t = a.transform();
+    Transform& t = *r.transform;
     const bool untouched = t.worldVersion() == r.placed;
     if (!untouched) r.turned = false;  // whatever touched it (or a parent) may have turned it
     const bool move = !(untouched && pos == r.sent);
@@ -726,9 +745,11 @@ void NavWorld::addAgent(NavMeshAgent& a) {
   AgentRecord& r = w.agents[id];
   r = {};
   r.agent = &a;
+  r.transform = &a.transform();
   r.target = a.destination_;
   a.nav_ = this;
   a.slot_ = id;
+  a.inCrowd_ = false;
   w.joinCrowd(r);
 }
 
@@ -741,6 +762,7 @@ void NavWorld::removeAgent(NavMeshAgent& a) {
   w.freeAgents.push_back(a.slot_);
   a.nav_ = nullptr;
   a.slot_ = -1;
+  a.inCrowd_ = false;
 }
 
 bool NavWorld::agentDestination(NavMeshAgent& a, Vec3 target) {
@@ -768,7 +790,7 @@ bool NavWorld::agentWarp(NavMeshAgent& a, Vec3 position) {
   Vec3 snapped;
   if (!nearestPoint(position, snapped)) return false;
   if (r.crowd >= 0) w.crowd->removeAgent(r.crowd);
-  r.crowd = -1;
+  w.setCrowd(r, -1);
   a.transform().setPosition(snapped);
   agentResetPath(a);
   w.joinCrowd(r);
@@ -791,10 +813,6 @@ void NavWorld::agentResetPath(NavMeshAgent& a) {
     dtVset(ag->vel, 0, 0, 0);
     dtVset(ag->nvel, 0, 0, 0);
   }
-}
-
-bool NavWorld::agentInCrowd(const NavMeshAgent& a) const {
-  return a.slot_ >= 0 && impl_->agents[a.slot_].crowd >= 0;
 }
 
 float NavWorld::agentRemaining(const NavMeshAgent& a) const {

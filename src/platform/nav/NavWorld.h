@@ -115,7 +115,6 @@ class NavWorld final : public EngineSystem {
   bool agentWarp(NavMeshAgent& a, Vec3 position);
   void agentResetPath(NavMeshAgent& a);
   float agentRemaining(const NavMeshAgent& a) const;
-  bool agentInCrowd(const NavMeshAgent& a) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -38,6 +38,7 @@ void keepRoomForNewTiles();
 
 struct AgentRecord {
   NavMeshAgent* agent = nullptr;
+  Transform* transform = nullptr;  // the agent's, for good
   int crowd = -1;  // index in the crowd; -1 walks straight
   Vec3 target{};   // destination, on the mesh
   dtPolyRef targetRef = 0;
@@ -175,6 +176,8 @@ struct NavWorld::Impl {
   void buildTile(const NavBakeSettings& s, int tx, int tz);
   void queueTilesUnder(const NavBakeSettings& s, Vec3 lo, Vec3 hi, int layer);
 
+  // Its index in the crowd (-1: out of it), as the agent also knows.
+  static void setCrowd(nav_detail::AgentRecord& r, int index);
   void destroyMesh();
   void releaseAgentsFromCrowd();
   bool joinCrowd(nav_detail::AgentRecord& r);

@@ -111,6 +111,13 @@ TEST_F(NavMeshAgentTest, StandingAgentsArePushedOnlyWhenSomethingReachesThem) {
   };
   const Case cases[] = {
       {"one arriving on the near one pushes it into the far one", {-4.3f, 0, 18}, true},
+      {"one arriving a hair off the near one's spot pushes it into the far one",
+       {-4.0005f, 0, 18},
+       true},
+      // Detour parts two that close by their desired velocities: nothing, for standing ones.
+      {"one arriving on the near one's spot, closer than Detour tells apart, moves neither",
+       {-4.00005f, 0, 18},
+       false},
       {"one arriving far off touches neither", {-4, 0, 8}, false},
   };
   for (const Case& c : cases) {
@@ -204,6 +211,60 @@ TEST_F(NavMeshAgentTest, StopsAtItsStoppingDistance) {
   }
 }
 
+// One pushed off the spot it arrived at asks for its way back in the very next step; a
+// destination it walks to moved a little is followed without a plan, one moved far off is planned
+// for in the next step.
+TEST_F(NavMeshAgentTest, PlansAgainInTheStepAfterItIsPushedOffOrSentFar) {
+  const Vec3 target{10, 0, -15};
+  NavMeshAgent& a = agent("Walker", {-20, 0, -15});
+  ASSERT_TRUE(a.setDestination(target));
+  ASSERT_TRUE(walk(a, 20));
+  step(5);
+  NavMeshAgent& newcomer = agent("Newcomer", a.transform().position() + Vec3{0.3f, 0, 0});
+  newcomer.radius = 1.5f;  // lands on it: the crowd pushes it a metre off
+  long long before = nav().pathRequests();
+  int pushedAt = -1, plannedAt = -1;
+  for (int s = 0; s < 30 && plannedAt < 0; ++s) {
+    step();
+    if (nav().pathRequests() > before) plannedAt = s;
+    if (pushedAt < 0 && flat(a.transform().position(), target) > a.stoppingDistance + 0.25f)
+      pushedAt = s;
+  }
+  ASSERT_GE(pushedAt, 0);
+  EXPECT_EQ(plannedAt, pushedAt + 1);
+  EXPECT_EQ(nav().pathRequests(), before + 1);
+
+  step(10);
+  before = nav().pathRequests();
+  ASSERT_TRUE(a.setDestination({-20, 0, -15}));
+  step();
+  EXPECT_EQ(nav().pathRequests(), before + 1);
+  ASSERT_TRUE(a.setDestination({-20, 0, -15.3f}));
+  step(3);
+  EXPECT_EQ(nav().pathRequests(), before + 1);
+  ASSERT_TRUE(a.setDestination({-20, 0, 20}));
+  step();
+  EXPECT_EQ(nav().pathRequests(), before + 2);
+}
+
+// A speed set between the crowd's steps is the one its next step walks with, whichever fixed
+// step it was set in.
+TEST_F(NavMeshAgentTest, ASpeedSetBetweenCrowdStepsTellsInTheNextOne) {
+  ASSERT_EQ(nav().crowdStepEvery, 3);
+  for (int offset = 0; offset < 3; ++offset) {
+    SCOPED_TRACE(offset);
+    NavMeshAgent& a = agent("Walker", {-20, 0, -15});
+    ASSERT_TRUE(a.setDestination({20, 0, -15}));
+    step(60 + offset);
+    ASSERT_GT(a.velocity().length(), 3.4f);  // full stride
+    a.speed = 1;
+    step(3);  // one crowd step among them
+    EXPECT_LT(a.velocity().length(), 3.3f);
+    eng.destroy(a.gameObject());
+    step();
+  }
+}
+
 TEST_F(NavMeshAgentTest, WarpSnapsToTheMeshOrRefuses) {
   NavMeshAgent& a = agent("Walker", {-20, 0, -20});
   ASSERT_TRUE(a.setDestination({20, 0, -20}));
@@ -254,6 +315,38 @@ TEST_F(NavMeshAgentTest, DisabledAgentStaysAndCarriesOnWhenEnabled) {
   EXPECT_EQ(nav().agentCount(), 1);
   EXPECT_TRUE(walk(a, 20));
   EXPECT_LT(flat(a.transform().position(), {20, 0, -20}), 0.15f);
+}
+
+// Whether an agent is on the mesh follows it in and out of the crowd, whichever way it goes.
+TEST_F(NavMeshAgentTest, OnTheMeshWhileInTheCrowd) {
+  NavMeshAgent& a = agent("Walker", {-20, 0, -20});
+  EXPECT_TRUE(a.isOnNavMesh());
+  a.setEnabled(false);
+  EXPECT_FALSE(a.isOnNavMesh());
+  a.setEnabled(true);
+  EXPECT_TRUE(a.isOnNavMesh());
+  nav().clear();
+  EXPECT_FALSE(a.isOnNavMesh());
+  ASSERT_TRUE(nav().bake());
+  EXPECT_TRUE(a.isOnNavMesh());
+  EXPECT_FALSE(a.warp({-20, 40, -20}));  // nowhere near the mesh: refused, still on it
+  EXPECT_TRUE(a.isOnNavMesh());
+  a.transform().setPosition({-20, 40, -20});  // carried off it
+  step();
+  EXPECT_FALSE(a.isOnNavMesh());
+  a.transform().setPosition({-20, 0, -20});
+  step();
+  EXPECT_TRUE(a.isOnNavMesh());
+  // A full crowd leaves the next agent off the mesh, walking straight.
+  std::vector<NavMeshAgent*> more;
+  while (nav().agentCount() < 128)
+    more.push_back(&agent("Crowd", {-25.f + static_cast<float>(more.size() % 20) * 2.5f, 0,
+                                    -25.f + static_cast<float>(more.size() / 20) * 2.5f}));
+  NavMeshAgent& late = agent("Late", {20, 0, 20});
+  EXPECT_FALSE(late.isOnNavMesh());
+  eng.destroy(more.back()->gameObject());
+  step(2);  // gone at the end of the frame, room in the next
+  EXPECT_TRUE(late.isOnNavMesh());
 }
 
 TEST_F(NavMeshAgentTest, IsStoppedHoldsItWithoutLosingTheDestination) {
@@ -349,7 +442,7 @@ TEST(NavMeshAgentRepeatTest, SameStepsGiveTheSameWalk) {
 // same crowd runs twice: in the second, the standers' paths are reset before every step, which
 // changes nothing Detour sees but keeps them in every step. Walkers graze the row of standers,
 // push into it, stop in front of it and cross it; some standers rest against each other, two on
-// the very same spot.
+// the very same spot, two closer than Detour tells apart.
 TEST(NavMeshAgentRestTest, StandersSittingStepsOutComeOutWhereTheCrowdPutsThem) {
   // A thin walker (0.05 m) looks out for others only that near: it walks into the row.
   struct Walker {
@@ -364,7 +457,7 @@ TEST(NavMeshAgentRestTest, StandersSittingStepsOutComeOutWhereTheCrowdPutsThem) 
       {{-14, 0, 12}, {10, 0, 24}, 0, 0.05f},        // crosses the row
       {{-14, 0, 18.3f}, {14, 0, 17.8f}, 0, 0.05f},  // along it, through all
   };
-  const float row[] = {-8, -7.2f, -4, -4, -1, 0.2f, 2.5f, 3.4f, 4.3f, 9};
+  const float row[] = {-8, -7.2f, -4, -4, -1, 0.2f, 2.5f, 3.4f, 4.3f, 6.5f, 6.50005f, 9};
   auto run = [&](int crowdStepEvery, bool keepStepping, std::vector<Vec3>& out) {
     Engine e;
     groundAndBuilding(e);
