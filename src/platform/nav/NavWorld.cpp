@@ -125,15 +125,27 @@ size_t NavWorld::tileBuildBlockBytes() {
 bool NavWorld::Impl::snap(Vec3 p, dtPolyRef& ref, Vec3& out) const {
   ref = 0;
   if (!query || !p.isFinite()) return false;
+  // Every chaser sends the player's position each frame: the same point, asked again and again.
+  LastSnap& l = lastSnap;
+  if (l.mesh == mesh && l.version == version && sameBits(l.asked, p)) {
+    ref = l.ref;
+    if (l.ref) out = l.out;
+    return l.ref != 0;
+  }
+  l = {mesh, version, p, 0, {}};
   Vec3 at;
   if (dtStatusFailed(query->findNearestPoly(fp(p), fp(kQueryExtents), &filter, &ref, fp(at))) ||
-      !ref)
+      !ref) {
+    ref = 0;
     return false;
+  }
   if (std::fabs(at.x - p.x) > kQueryExtents.x || std::fabs(at.z - p.z) > kQueryExtents.z ||
       std::fabs(at.y - p.y) > kQueryExtents.y) {
     ref = 0;
     return false;
   }
+  l.ref = ref;
+  l.out = at;
   out = at;
   return true;
 }

@@ -102,6 +102,10 @@ TEST_F(NavWorldTest, MeshFollowsTheBuildingGoingAndComingBack) {
     EXPECT_GT(NavWorld::tileBuildBlockBytes(), 0u);
   }
 
+  // The same point asked right before and right after each rebuild: a kept answer must not
+  // outlive the tiles it came from.
+  Vec3 floor;
+  EXPECT_FALSE(nav().nearestPoint({0, 0, 0}, floor));
   building->setEnabled(false);  // it falls
   step();
   // Only the tiles under it, a tile a step.
@@ -111,9 +115,9 @@ TEST_F(NavWorldTest, MeshFollowsTheBuildingGoingAndComingBack) {
   EXPECT_LT(queued + 1, nav().tileCount());
   step(queued + 1);
   EXPECT_EQ(nav().pendingTiles(), 0);
+  EXPECT_TRUE(nav().nearestPoint({0, 0, 0}, floor));
   EXPECT_NEAR(nav().pathLength(west, east), 30, 0.3f);
   EXPECT_FALSE(nav().raycast(west, east));
-  Vec3 floor;
   EXPECT_TRUE(nav().nearestPoint({0, 0, 0}, floor));
 
   building->setEnabled(true);  // it stands again
@@ -121,6 +125,7 @@ TEST_F(NavWorldTest, MeshFollowsTheBuildingGoingAndComingBack) {
   EXPECT_GT(nav().pendingTiles(), 0);
   nav().rebuildPendingTiles();
   EXPECT_EQ(nav().pendingTiles(), 0);
+  EXPECT_FALSE(nav().nearestPoint({0, 0, 0}, floor));
   EXPECT_NEAR(nav().pathLength(west, east), around, 0.3f);
   EXPECT_TRUE(nav().raycast(west, east));
   EXPECT_FALSE(nav().nearestPoint({0, 0, 0}, floor));
