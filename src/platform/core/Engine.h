@@ -314,6 +314,10 @@ class Engine {
   std::vector<std::unique_ptr<Routine>> routineStorage_;
   uint32_t nextRoutineId_ = 1;
   int routinePhase_ = 0;
+  // Suspensions till the end of the frame since the last end-of-frame walk, and sequences marked
+  // dead since the last sweep (both may count one twice; 0 means there is none).
+  size_t endOfFrameWaits_ = 0;
+  size_t deadRoutines_ = 0;
   std::vector<Invoke> invokes_;
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
