@@ -52,7 +52,7 @@ void Engine::cloneTree(const GameObject& src, Transform* parent, detail::CloneCo
   Transform& t = *g.transform_;
   t.localPosition_ = src.transform_->localPosition_;
   t.localRotation_ = src.transform_->localRotation_;
-  t.localScale_ = src.transform_->localScale_;
+  t.storeScale(src.transform_->localScale_);
   ctx.map[&src] = &g;
   ctx.map[src.transform_] = &t;
   for (auto& c : src.components_) {

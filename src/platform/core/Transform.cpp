@@ -15,10 +15,6 @@ Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 
 namespace {
-bool uniformScale(Vec3 s) {
-  return s.x == s.y && s.y == s.z;
-}
-
 // The pose arithmetic of Math.h four lanes at a time: each lane does the very operations of the
 // scalar formula in the same order (a - b as a + (-b), which is what it is), so the results are
 // the same to the bit. Moving things are worked out again every step, and the scalar code spent
@@ -95,14 +91,14 @@ const Transform::WorldPose& Transform::workOutPose() const {
   const uint32_t v = worldVersion();
   if (worldKnown_ && worldPoseVersion_ == v) return world_;
   if (!parent_) {
-    world_ = {localPosition_, localRotation_, localScale_, uniformScale(localScale_)};
+    world_ = {localPosition_, localRotation_, localScale_, localUniform_};
   } else {
     const WorldPose& up = parent_->pose();
     world_.position = up.uniform ? place(up.position, up.rotation, up.scale.x, localPosition_)
                                  : parent_->transformPointByChain(localPosition_);
     world_.rotation = compose(up.rotation, localRotation_);
     world_.scale = scale(up.scale, localScale_);
-    world_.uniform = up.uniform && uniformScale(localScale_);
+    world_.uniform = up.uniform && localUniform_;
   }
   worldPoseVersion_ = v;
   worldKnown_ = true;
@@ -181,7 +177,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     setRotation(wr);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
     auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
-    localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    storeScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
   }
   gameObject().engine().hierarchyChanged(gameObject(), wasActive);
 }

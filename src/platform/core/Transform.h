@@ -15,7 +15,7 @@ class Transform final : public Component {
   Transform() = default;
   Transform(const Transform& o)
       : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_),
-        localScale_(o.localScale_) {}
+        localScale_(o.localScale_), localUniform_(o.localUniform_) {}
 
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
@@ -29,7 +29,7 @@ class Transform final : public Component {
     touch();
   }
   void setLocalScale(Vec3 s) {
-    localScale_ = s;
+    storeScale(s);
     touch();
   }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
@@ -113,6 +113,11 @@ class Transform final : public Component {
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  bool localUniform_ = true;  // the local scale is the same on all axes: kept with it
+  void storeScale(Vec3 s) {
+    localScale_ = s;
+    localUniform_ = s.x == s.y && s.y == s.z;
+  }
   Transform* parent_ = nullptr;
   std::pmr::vector<Transform*> children_{recycled::containers()};
 

@@ -241,4 +241,52 @@ TEST_F(TransformTest, PoseArithmeticIsTheScalarFormulaToTheBit) {
   }
 }
 
+// However a scale came to differ by axis (set, kept through a re-parenting, copied), a child
+// below it is placed through the whole chain, as a sheared scale needs.
+TEST_F(TransformTest, AScaleThatDiffersByAxisIsSeenHoweverItWasSet) {
+  auto chain = [](const Transform& t, Vec3 p) {
+    for (const Transform* u = &t; u; u = u->parent())
+      p = u->localPosition() + u->localRotation() * scale(u->localScale(), p);
+    return p;
+  };
+  GameObject& oldParent = eng.createObject("oldParent");
+  oldParent.transform().setLocalScale({1, 2, 1});
+  GameObject& newParent = eng.createObject("newParent");
+  newParent.transform().setLocalScale({2, 2, 2});
+  newParent.transform().setLocalRotation(Quat::euler(0, 30, 0));
+  struct Case {
+    const char* name;
+    std::function<Transform&(Transform& x)> make;  // leaves x's scale differing by axis
+  };
+  const Case cases[] = {
+      {"set", [](Transform& x) -> Transform& {
+         x.setLocalScale({1, 3, 1});
+         return x;
+       }},
+      {"kept through a re-parenting", [&](Transform& x) -> Transform& {
+         x.setParent(&oldParent.transform(), false);
+         (void)x.position();
+         x.setParent(&newParent.transform());
+         return x;
+       }},
+      {"copied", [&](Transform& x) -> Transform& {
+         x.setLocalScale({1, 3, 1});
+         return eng.instantiate(x.gameObject(), Vec3{1, 0, 0}, Quat{}).transform();
+       }},
+  };
+  for (const Case& c : cases) {
+    GameObject& x = eng.createObject(std::string("x ") + c.name);
+    x.transform().setLocalRotation(Quat::euler(0, 45, 0));
+    GameObject& child = eng.createObject("child", &x.transform());
+    child.transform().setLocalPosition({1, 1, 1});
+    child.transform().setLocalRotation(Quat::euler(0, 45, 0));
+    (void)child.transform().position();  // read while the scale was uniform
+    Transform& t = c.make(x.transform());
+    ASSERT_NE(t.localScale().x, t.localScale().y) << c.name;
+    Transform& kid = *t.child(0);
+    EXPECT_TRUE(sameBits(kid.position(), chain(kid, {}))) << c.name;
+    EXPECT_TRUE(sameBits(kid.transformPoint({0, 1, 0}), chain(kid, {0, 1, 0}))) << c.name;
+  }
+}
+
 }  // namespace
