@@ -372,7 +372,7 @@ int AnimatorSystem::count() const {
   return static_cast<int>(std::count_if(list_.begin(), list_.end(), [](auto* a) { return a; }));
 }
 
-AnimatorSystem::AnimatorSystem(Engine& engine) {
+AnimatorSystem::AnimatorSystem(Engine& engine) : engine_(engine) {
   list_.reserve(256);  // a level's figures and more: a wave of spawns does not move the list
   engine.addFrameStep(
       FramePhase::Tweens, step_order::kAnimators, *this,
@@ -383,7 +383,9 @@ void AnimatorSystem::advance(float scaledDt) {
   const size_t n = list_.size();  // animators enabled by a hook start next frame
   for (size_t i = 0; i < n; ++i) {
     Animator* a = list_[i];
-    if (a && !goingAway(a->gameObject())) a->run(scaledDt);
+    // Most frames nothing is being destroyed: no walk up the hierarchy to look. Asked for each
+    // one, as an event of one may destroy another.
+    if (a && (engine_.noObjectGoingAway() || !goingAway(a->gameObject()))) a->run(scaledDt);
   }
   if (!dirty_) return;
   dirty_ = false;

@@ -172,6 +172,7 @@ class AnimatorSystem final : public EngineSystem {
   int count() const;
 
  private:
+  Engine& engine_;
   std::vector<Animator*> list_;
   bool dirty_ = false;
 };

@@ -101,6 +101,12 @@ class Engine {
   // under a dying object; a dying object is never activated again.
   void destroy(GameObject& obj, float delay = 0);
   void destroy(Component& c);
+  // No object is on its way out (none waits for the frame's teardown, none is being torn down):
+  // then no object's destroyPending() is set, and a walk up the hierarchy to find one can be
+  // left out.
+  bool noObjectGoingAway() const {
+    return destroyQueue_.empty() && !flushingDestroys_ && tearingDown_ == 0;
+  }
   void dontDestroyOnLoad(GameObject& obj);
 
   // Object by path from the root ("a/b/c"); inactive objects included.
@@ -314,6 +320,10 @@ class Engine {
   std::vector<std::unique_ptr<Routine>> routineStorage_;
   uint32_t nextRoutineId_ = 1;
   int routinePhase_ = 0;
+  // Suspensions till the end of the frame since the last end-of-frame walk, and sequences marked
+  // dead since the last sweep (both may count one twice; 0 means there is none).
+  size_t endOfFrameWaits_ = 0;
+  size_t deadRoutines_ = 0;
   std::vector<Invoke> invokes_;
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
@@ -321,6 +331,7 @@ class Engine {
   std::vector<Ref<GameObject>> flushObjects_;
   std::vector<Ref<Component>> flushComponents_;
   bool flushingDestroys_ = false;
+  int tearingDown_ = 0;  // destroyNow calls under way
   struct FrameStep {
     int order;
     long long seq;  // ties keep the order of adding

@@ -52,7 +52,7 @@ void Engine::cloneTree(const GameObject& src, Transform* parent, detail::CloneCo
   Transform& t = *g.transform_;
   t.localPosition_ = src.transform_->localPosition_;
   t.localRotation_ = src.transform_->localRotation_;
-  t.localScale_ = src.transform_->localScale_;
+  t.storeScale(src.transform_->localScale_);
   ctx.map[&src] = &g;
   ctx.map[src.transform_] = &t;
   for (auto& c : src.components_) {
@@ -148,6 +148,11 @@ void Engine::destroyNow(GameObject& obj) {
   // The subtree goes whole: what it held when the teardown began (an object a hook moves out
   // has had its hooks and goes too) and whatever the hooks put under a dying object. Hooks run
   // for the whole of it while every part still exists, and again for each newcomer.
+  struct TearingDown {
+    int& n;
+    explicit TearingDown(int& c) : n(c) { ++n; }
+    ~TearingDown() { --n; }
+  } tearingDown{tearingDown_};
   // From the recycling pool: objects are destroyed in play all the time.
   std::pmr::vector<GameObject*> dying(recycled::containers());
   dying.push_back(&obj);

@@ -68,6 +68,7 @@ void Engine::suspend(Routine* r, std::coroutine_handle<> h, WaitKind kind, doubl
   r->suspendFrame = time_.frameCount;
   r->suspendPhase = routinePhase_;
   r->until = std::move(until);
+  if (kind == WaitKind::EndOfFrame) ++endOfFrameWaits_;
 }
 
 void Engine::resumeRoutine(Routine* r) {
@@ -77,6 +78,7 @@ void Engine::resumeRoutine(Routine* r) {
   r->running = false;
   if (r->finished) {
     r->dead = true;
+    ++deadRoutines_;
     unlinkRoutine(r);
   }
   if (r->dead) endRoutineFrame(r);
@@ -115,6 +117,7 @@ void Engine::stopCoroutine(Behaviour& owner, CoroutineId id) {
     if (r->id != id.value) continue;
     unlinkRoutine(r);
     r->dead = true;
+    ++deadRoutines_;
     endRoutineFrame(r);
     return;
   }
@@ -126,6 +129,7 @@ void Engine::stopCoroutines(Behaviour& owner) {
   owner.routines_ = nullptr;
   for (Routine* x = r; x; x = x->ownerNext) {
     x->dead = true;
+    ++deadRoutines_;
     x->owner = nullptr;
   }
   while (r) {
@@ -144,7 +148,11 @@ void Engine::freeRoutine(Routine* r) {
 
 void Engine::runRoutines(WaitKind phase) {
   const int phaseMark = ++routinePhase_;
-  const size_t n = routines_.size();
+  // Most frames no sequence waits for the frame's end, and none has ended: the walks over the
+  // list would find nothing to do.
+  const bool look = phase != WaitKind::EndOfFrame || endOfFrameWaits_ > 0;
+  if (phase == WaitKind::EndOfFrame) endOfFrameWaits_ = 0;  // this walk resumes every one
+  const size_t n = look ? routines_.size() : 0;
   for (size_t i = 0; i < n; ++i) {
     Routine* r = routines_[i];
     if (r->dead || r->running) continue;
@@ -161,15 +169,19 @@ void Engine::runRoutines(WaitKind phase) {
     }
     if (due) resumeRoutine(r);
   }
-  size_t w = 0;
+  if (deadRoutines_ == 0) return;
+  size_t w = 0, kept = 0;
   for (size_t i = 0; i < routines_.size(); ++i) {
     Routine* r = routines_[i];
-    if (r->dead && !r->running)
+    if (r->dead && !r->running) {
       freeRoutine(r);
-    else
-      routines_[w++] = r;
+      continue;
+    }
+    kept += r->dead;
+    routines_[w++] = r;
   }
   routines_.resize(w);
+  deadRoutines_ = kept;
 }
 
 CoroutineId Behaviour::startCoroutine(Co co) { return engine().startCoroutine(*this, std::move(co)); }

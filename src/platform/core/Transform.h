@@ -15,7 +15,7 @@ class Transform final : public Component {
   Transform() = default;
   Transform(const Transform& o)
       : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_),
-        localScale_(o.localScale_) {}
+        localScale_(o.localScale_), localUniform_(o.localUniform_) {}
 
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
@@ -29,7 +29,7 @@ class Transform final : public Component {
     touch();
   }
   void setLocalScale(Vec3 s) {
-    localScale_ = s;
+    storeScale(s);
     touch();
   }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
@@ -38,9 +38,11 @@ class Transform final : public Component {
     touch();
   }
 
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossyScale() const;
+  // In line: most looks find the pose as last worked out, and a call's set-up cost more than
+  // the look.
+  Vec3 position() const { return parent_ ? pose().position : localPosition_; }
+  Quat rotation() const { return parent_ ? pose().rotation : localRotation_; }
+  Vec3 lossyScale() const { return parent_ ? pose().scale : localScale_; }
   void setPosition(Vec3 p);
   void setRotation(Quat r);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -76,7 +78,10 @@ class Transform final : public Component {
     Vec3 scale;
     bool uniform = true;
   };
-  const WorldPose& pose() const;
+  const WorldPose& pose() const {
+    if (worldSeen_ && worldKnown_ && worldPoseVersion_ == worldVersion_) return world_;
+    return workOutPose();
+  }
 
   Transform* parent() const { return parent_; }
   // Keeps the world pose by default, as re-parenting in a scene does.
@@ -108,6 +113,11 @@ class Transform final : public Component {
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  bool localUniform_ = true;  // the local scale is the same on all axes: kept with it
+  void storeScale(Vec3 s) {
+    localScale_ = s;
+    localUniform_ = s.x == s.y && s.y == s.z;
+  }
   Transform* parent_ = nullptr;
   std::pmr::vector<Transform*> children_{recycled::containers()};
 
@@ -124,6 +134,7 @@ class Transform final : public Component {
   mutable uint32_t worldVersion_ = 0;
   mutable bool worldSeen_ = false;
   Vec3 transformPointByChain(Vec3 local) const;
+  const WorldPose& workOutPose() const;
   mutable bool worldKnown_ = false;
   mutable uint32_t worldPoseVersion_ = 0;
   mutable WorldPose world_{};

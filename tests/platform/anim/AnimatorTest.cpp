@@ -442,6 +442,58 @@ TEST_F(AnimatorTest, NoEventsReachADestroyedObject) {
   EXPECT_EQ(eng.service<AnimatorSystem>().count(), 0);
 }
 
+// What hooks see later in the frame.
+struct LateLook : Behaviour {
+  std::function<void()> look;
+  void lateUpdate() override {
+    if (look) look();
+  }
+};
+
+// An object on its way out is not ticked: destroyed before the frame or by an earlier
+// animator's event in the same frame, itself or its parent. Its playhead stays where it was for
+// the rest of the frame, and no event reaches it.
+TEST_F(AnimatorTest, AnObjectOnItsWayOutIsNotTicked) {
+  struct Case {
+    const char* name;
+    bool byEvent;
+    bool parent;
+  };
+  const Case cases[] = {{"destroyed before", false, false},
+                        {"parent destroyed before", false, true},
+                        {"destroyed by an earlier event", true, false},
+                        {"parent destroyed by an earlier event", true, true}};
+  for (const Case& c : cases) {
+    auto ticking = AnimatorController::create("Ticking");
+    ticking->addState("Idle", 1, true).addEvent("Idle", 0.1f, "Tick");
+    GameObject& killer = eng.createObject("killer");
+    Receiver& kr = killer.addComponent<Receiver>();
+    killer.addComponent<Animator>().setController(ticking);
+    GameObject& holder = eng.createObject("holder");
+    GameObject& victim = eng.createObject("victim", &holder.transform());
+    std::vector<std::string> heard;
+    victim.addComponent<Receiver>().calls = &heard;
+    Animator& va = victim.addComponent<Animator>();
+    va.setController(ticking);
+    std::vector<float> playhead;
+    killer.addComponent<LateLook>().look = [&] { playhead.push_back(va.stateTime()); };
+    frames(1);
+    GameObject& doomed = c.parent ? holder : victim;
+    if (c.byEvent)
+      kr.onCall = [&](std::string_view) { eng.destroy(doomed); };
+    else
+      eng.destroy(doomed);
+    eng.frame(1.f);  // a whole cycle: the killer's event comes round again
+    killer.getComponent<LateLook>()->look = nullptr;
+    EXPECT_EQ(playhead, (std::vector<float>{kStep, kStep})) << c.name;
+    EXPECT_EQ(heard, std::vector<std::string>{"Tick"}) << c.name;  // the first frame's only
+    EXPECT_EQ(eng.find("holder/victim"), nullptr) << c.name;
+    eng.destroy(killer);
+    if (!c.parent) eng.destroy(holder);
+    frames(1);
+  }
+}
+
 TEST_F(AnimatorTest, SwappingControllerRestartsWithTheNewAssets) {
   Animator& a = make(robotController());
   auto dino = AnimatorController::create("Dino");

@@ -41,6 +41,26 @@ class Sequencer : public Behaviour {
     co_await EndOfFrame{};
     log.push_back("eof@" + std::to_string(engine().time().frameCount));
   }
+  void note(const std::string& what) {
+    log.push_back(what + "@" + std::to_string(engine().time().frameCount));
+  }
+  Co endsOfFrames(std::string name, int n) {
+    for (int i = 0; i < n; ++i) {
+      co_await EndOfFrame{};
+      note(name);
+    }
+  }
+  Co nextThenEnd(std::string name) {
+    co_await NextFrame{};
+    note(name + " next");
+    co_await EndOfFrame{};
+    note(name);
+  }
+  Co startsOneAtTheEnd(std::string name) {
+    co_await EndOfFrame{};
+    note(name);
+    startCoroutine(endsOfFrames(name + "'s", 1));
+  }
   void Ping() { invoked = true; }
   bool callMethod(std::string_view name) override {
     return dispatch(this, name, {{"Ping", &Sequencer::Ping}});
@@ -100,6 +120,29 @@ TEST_F(CoroutineTest, EndOfFrameResumesInTheSameFrame) {
   eng.frame(1.f / 60);
   ASSERT_EQ(seq.log.size(), 1u);
   EXPECT_EQ(seq.log[0], "eof@" + std::to_string(f + 1));
+}
+
+// However a sequence came to wait for the frame's end it is resumed there, after frames when
+// nothing waited: started outside a frame, waiting again from its own end-of-frame resume or
+// from a next-frame one, started by another's end-of-frame resume (the next frame's end, as it
+// began in this one's); a stopped one's wait holds back no other.
+TEST_F(CoroutineTest, EveryEndOfFrameWaitIsResumedAtItsFramesEnd) {
+  run(0.1f);
+  const long long f = eng.time().frameCount;
+  auto at = [&](const char* what, long long frame) {
+    return std::string(what) + "@" + std::to_string(f + frame);
+  };
+  const CoroutineId stopped = seq.startCoroutine(seq.endsOfFrames("stopped", 1));
+  seq.startCoroutine(seq.endsOfFrames("again", 3));
+  seq.startCoroutine(seq.nextThenEnd("next"));
+  seq.startCoroutine(seq.startsOneAtTheEnd("starter"));
+  seq.stopCoroutine(stopped);
+  run(0.1f);
+  seq.startCoroutine(seq.endsOfFrames("late", 1));
+  eng.frame(1.f / 60);
+  EXPECT_EQ(seq.log, (std::vector<std::string>{at("next next", 1), at("again", 1), at("next", 1),
+                                               at("starter", 1), at("again", 2),
+                                               at("starter's", 2), at("again", 3), at("late", 7)}));
 }
 
 TEST_F(CoroutineTest, DeactivationEndsSequencesForGoodButNamedCallsSurvive) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "platform/core/Engine.h"
 
@@ -167,6 +168,125 @@ TEST_F(TransformTest, WorldVersionReachesReadDescendantsThroughUnreadParents) {
   const uint32_t av = a.transform().worldVersion();
   c.transform().setLocalPosition({0, 0, 1});
   EXPECT_EQ(a.transform().worldVersion(), av);
+}
+
+// The world pose, points in and out of it and the setters' local results are the scalar formulas
+// of Math.h to the bit, for a chain of three, also after a parent moved between two looks: zero
+// components of either sign, tiny and large values, a non-uniform scale above.
+TEST_F(TransformTest, PoseArithmeticIsTheScalarFormulaToTheBit) {
+  std::mt19937 rng(12345);
+  const float specials[] = {0.f, -0.f, 1.f, -1.f, 0.5f, 1e-30f, -3e-8f, 3.7e5f, -123.456f, 2.f};
+  auto value = [&] {
+    if (rng() % 3 == 0) return specials[rng() % std::size(specials)];
+    return std::uniform_real_distribution<float>(-50, 50)(rng);
+  };
+  auto vec = [&] { return Vec3{value(), value(), value()}; };
+  auto rot = [&] {
+    switch (rng() % 4) {
+      case 0: return Quat{};
+      case 1: return Quat::euler(0, value(), 0);  // a heading: x and z exactly zero
+      case 2: return Quat{-0.f, 0.f, -0.f, 1.f};
+      default: return Quat::euler(value(), value(), value());
+    }
+  };
+  auto same = [](auto a, auto b) { return sameBits(a, b); };
+  GameObject& a = eng.createObject("a");
+  GameObject& b = eng.createObject("b", &a.transform());
+  GameObject& c = eng.createObject("c", &b.transform());
+  Transform &ta = a.transform(), &tb = b.transform(), &tc = c.transform();
+  for (int round = 0; round < 400; ++round) {
+    const bool sheared = round % 10 == 9;
+    ta.setLocalPosition(vec());
+    ta.setLocalRotation(rot());
+    const float s = round % 5 == 0 ? 1.f : 0.5f + static_cast<float>(rng() % 8);
+    ta.setLocalScale(sheared ? Vec3{s, 1, 2} : Vec3{s, s, s});
+    tb.setLocalPosition(vec());
+    tb.setLocalRotation(rot());
+    tc.setLocalPosition(vec());
+    tc.setLocalRotation(rot());
+    for (int look = 0; look < 2; ++look) {
+      if (look == 1) {  // moved after the chain was read
+        ta.setLocalPosition(vec());
+        ta.setLocalRotation(rot());
+      }
+      const Vec3 pa = ta.localPosition(), pb = tb.localPosition(), pc = tc.localPosition();
+      const Quat ra = ta.localRotation(), rb = tb.localRotation(), rc = tc.localRotation();
+      const float k = ta.localScale().x;
+      const Quat wb = ra * rb, wc = wb * rc;
+      EXPECT_TRUE(same(tb.rotation(), wb)) << round;
+      EXPECT_TRUE(same(tc.rotation(), wc)) << round;
+      const Vec3 p = vec();
+      if (sheared) {
+        const Vec3 chain = pa + ra * scale(ta.localScale(), pb + rb * pc);
+        EXPECT_TRUE(same(tc.position(), chain)) << round;
+        continue;
+      }
+      const Vec3 wpb = pa + ra * (pb * k);
+      const Vec3 wpc = wpb + wb * (pc * k);
+      EXPECT_TRUE(same(tb.position(), wpb)) << round;
+      EXPECT_TRUE(same(tc.position(), wpc)) << round;
+      EXPECT_TRUE(same(tc.transformPoint(p), wpc + wc * (p * k))) << round;
+      EXPECT_TRUE(same(tc.inverseTransformPoint(p), wc.inverse() * (p - wpc) / k)) << round;
+    }
+    if (sheared) continue;
+    const Vec3 p = vec();
+    const Quat r = rot();
+    const Vec3 wpb = tb.position();
+    const Quat wb = tb.rotation();
+    const float k = ta.localScale().x;
+    tc.setPosition(p);
+    EXPECT_TRUE(same(tc.localPosition(), wb.inverse() * (p - wpb) / k)) << round;
+    tc.setRotation(r);
+    EXPECT_TRUE(same(tc.localRotation(), (wb.inverse() * r).normalized())) << round;
+  }
+}
+
+// However a scale came to differ by axis (set, kept through a re-parenting, copied), a child
+// below it is placed through the whole chain, as a sheared scale needs.
+TEST_F(TransformTest, AScaleThatDiffersByAxisIsSeenHoweverItWasSet) {
+  auto chain = [](const Transform& t, Vec3 p) {
+    for (const Transform* u = &t; u; u = u->parent())
+      p = u->localPosition() + u->localRotation() * scale(u->localScale(), p);
+    return p;
+  };
+  GameObject& oldParent = eng.createObject("oldParent");
+  oldParent.transform().setLocalScale({1, 2, 1});
+  GameObject& newParent = eng.createObject("newParent");
+  newParent.transform().setLocalScale({2, 2, 2});
+  newParent.transform().setLocalRotation(Quat::euler(0, 30, 0));
+  struct Case {
+    const char* name;
+    std::function<Transform&(Transform& x)> make;  // leaves x's scale differing by axis
+  };
+  const Case cases[] = {
+      {"set", [](Transform& x) -> Transform& {
+         x.setLocalScale({1, 3, 1});
+         return x;
+       }},
+      {"kept through a re-parenting", [&](Transform& x) -> Transform& {
+         x.setParent(&oldParent.transform(), false);
+         (void)x.position();
+         x.setParent(&newParent.transform());
+         return x;
+       }},
+      {"copied", [&](Transform& x) -> Transform& {
+         x.setLocalScale({1, 3, 1});
+         return eng.instantiate(x.gameObject(), Vec3{1, 0, 0}, Quat{}).transform();
+       }},
+  };
+  for (const Case& c : cases) {
+    GameObject& x = eng.createObject(std::string("x ") + c.name);
+    x.transform().setLocalRotation(Quat::euler(0, 45, 0));
+    GameObject& child = eng.createObject("child", &x.transform());
+    child.transform().setLocalPosition({1, 1, 1});
+    child.transform().setLocalRotation(Quat::euler(0, 45, 0));
+    (void)child.transform().position();  // read while the scale was uniform
+    Transform& t = c.make(x.transform());
+    ASSERT_NE(t.localScale().x, t.localScale().y) << c.name;
+    Transform& kid = *t.child(0);
+    EXPECT_TRUE(sameBits(kid.position(), chain(kid, {}))) << c.name;
+    EXPECT_TRUE(sameBits(kid.transformPoint({0, 1, 0}), chain(kid, {0, 1, 0}))) << c.name;
+  }
 }
 
 }  // namespace
