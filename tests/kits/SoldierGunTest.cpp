@@ -253,6 +253,27 @@ TEST_F(SoldierGunTest, KeepsItsAimWhenTurnedAwayAndWhenTheTargetMoves) {
   EXPECT_LT(offFrom(45), 1e-2f);
 }
 
+// It turns the short way to its target, also across the line behind it where the headings it
+// reads (0 to 360) and the ones it wants (-180 to 180) are most of a turn apart.
+TEST_F(SoldierGunTest, TurnsTheShortWayAcrossTheBack) {
+  const struct {
+    float from, to;
+  } cases[] = {{170, -170}, {-170, 170}, {10, -10}, {350, 10}, {179, -179}, {-100, -140}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    soldier.transform().setEulerAngles({0, c.from, 0});
+    const float rad = c.to * kDeg2Rad;
+    target.transform().setPosition({10 * std::sin(rad), 0, 10 * std::cos(rad)});
+    const float way = deltaAngle(c.from, c.to);
+    run(0.05f);
+    const float turned = deltaAngle(c.from, soldier.transform().eulerAngles().y);
+    EXPECT_GT(turned * way, 0);
+    EXPECT_LE(std::fabs(turned), std::fabs(way) + 1e-3f);
+    run(1);
+    EXPECT_LT(std::fabs(deltaAngle(soldier.transform().eulerAngles().y, c.to)), 1e-2f);
+  }
+}
+
 TEST_F(SoldierGunTest, ADeadSoldierStopsFiring) {
   run(1.7f);
   ASSERT_EQ(gun.shotsFired, 2);
