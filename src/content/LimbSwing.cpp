@@ -120,14 +120,18 @@ void LimbSwing::readSource() {
     pose = Pose::Ground;
 }
 
-// Most calls only count the frame: the move itself is out of line, so they do not pay for its
-// frame setup.
+// Most calls only count the frame: the look for a renderer and the move are out of line, so
+// they do not pay for their frame setup.
 void LimbSwing::update() {
   const float frameDt = engine().time().deltaTime;
   if (frameDt <= 0) return;
   pending_ += frameDt;
   if (++skipped_ < every_) return;
   skipped_ = 0;
+  moveIfDrawn();
+}
+
+void LimbSwing::moveIfDrawn() {
   if (onlyWhileDrawn && !engine::DrawRegistry::drawnIn(engine())) {
     pending_ = 0;  // back in view, it blends on from the pose it held
     skipped_ = 1 - kCadenceFrames;  // and asks again some frames on
@@ -154,7 +158,11 @@ void LimbSwing::move() {
   approach(aim_, aim ? 1.f : 0.f, k);
   snapLeft_ = std::max(0.f, snapLeft_ - dt);
   approach(jaw_, bite || snapLeft_ > 0 ? 1.f : 0.f, std::min(1.f, 2 * blendRate * dt));
-  if (stride > 0) phase_ = std::fmod(phase_ + dt * v / stride * 360.f, 360.f);
+  if (stride > 0) {
+    // Short of a whole cycle the remainder is the sum itself: the call is left out.
+    const float p = phase_ + dt * v / stride * 360.f;
+    phase_ = std::fabs(p) < 360.f ? p : std::fmod(p, 360.f);
+  }
 
   // Most swingers have no tail or jaw, and a limb that is not there costs nothing: not even
   // the sine of its sway.

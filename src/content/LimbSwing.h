@@ -65,6 +65,7 @@ class LimbSwing : public engine::Behaviour {
   void update() override;
 
  private:
+  [[gnu::noinline]] void moveIfDrawn();
   void move();
   void readSource();
   // Where the source's parameters sit, found again when its controller changes.
