@@ -33,13 +33,6 @@ Vec3 flat(Vec3 v) {
 float headingOf(Vec3 d) {
   return std::atan2(d.x, d.z) * kRad2Deg;
 }
-// deltaAngle(a, b) with the remainder's call left out where it would give its input back.
-float turnBetween(float a, float b) {
-  float d = b - a;
-  if (!(std::fabs(d) < 360.f)) d = std::fmod(d, 360.f);
-  if (d < 0) d += 360.f;
-  return d > 180.f ? d - 360.f : d;
-}
 
 }  // namespace
 
@@ -106,7 +99,7 @@ void TacticalSoldier::face(Vec3 p, float dt) {
   const Vec3 d = flat(p - transform().position());
   if (d.sqrLength() < 1e-6f) return;
   const float now = transform().eulerAngles().y;
-  const float off = turnBetween(now, headingOf(d));
+  const float off = deltaAngle(now, headingOf(d));
   const float step = std::clamp(off, -turnSpeed * dt, turnSpeed * dt);
   if (step != 0) transform().setEulerAngles({0, now + step, 0});
 }

@@ -141,7 +141,8 @@ struct Mat4 {
 inline float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 inline float lerpf(float a, float b, float t) { return a + (b - a) * t; }
 inline float repeatDeg(float a) {
-  float r = std::fmod(a, 360.f);
+  // Within a turn the remainder is `a` itself, bit for bit: the call is left out.
+  float r = std::fabs(a) < 360.f ? a : std::fmod(a, 360.f);
   return r < 0 ? r + 360.f : r;
 }
 // Shortest signed difference b - a in degrees, in (-180, 180].

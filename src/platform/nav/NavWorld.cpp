@@ -87,15 +87,6 @@ float flatDistance(Vec3 a, Vec3 b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-// deltaAngle(a, b) with the remainder's call left out where it would give its input back: the
-// headings it meets lie within a turn of each other.
-float turnBetween(float a, float b) {
-  float d = b - a;
-  if (!(std::fabs(d) < 360.f)) d = std::fmod(d, 360.f);
-  if (d < 0) d += 360.f;
-  return d > 180.f ? d - 360.f : d;
-}
-
 int nextPow2Log(int v) {
   int bits = 0;
   while ((1 << bits) < v) ++bits;
@@ -662,7 +653,7 @@ void NavWorld::fixedStep(float dt) {
         r.turnFrom = now;
         r.turnWant = want;
         r.turnMost = most;
-        r.turn = Quat::euler(0, now + std::clamp(turnBetween(now, want), -most, most), 0);
+        r.turn = Quat::euler(0, now + std::clamp(deltaAngle(now, want), -most, most), 0);
       }
       // The same turn again writes the same rotation; the move marks the transform changed.
       if (!(shift && ours && sameBits(r.turn, r.turnedTo))) t.setRotation(r.turn);
