@@ -180,3 +180,26 @@ TEST_F(InstantiateTest, CopiesAreNamedExactlyWhateverBufferTheirNameReuses) {
     EXPECT_EQ(copy.transform().child(0)->gameObject().name, c.child);
   }
 }
+
+// What keeps an answer by tag looks at the count of changes to and from that tag.
+TEST_F(InstantiateTest, ATagsChangesAreCountedWhenSetLeftOrCopied) {
+  const char* tag = "CountedTag";
+  auto& g = eng.createObject("g");
+  uint64_t seen = TagField::changes(tag);
+  auto changed = [&] {
+    const uint64_t now = TagField::changes(tag);
+    const bool moved = now != seen;
+    seen = now;
+    return moved;
+  };
+  g.tag = tag;
+  EXPECT_TRUE(changed()) << "taken";
+  g.tag = std::string(tag);
+  EXPECT_FALSE(changed()) << "set again to the same";
+  eng.instantiate(g);
+  EXPECT_TRUE(changed()) << "copied";
+  g.tag = "Untagged";
+  EXPECT_TRUE(changed()) << "left";
+  EXPECT_EQ(g.tag, "Untagged");
+  EXPECT_TRUE(g.compareTag("Untagged"));
+}
