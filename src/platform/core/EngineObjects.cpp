@@ -61,6 +61,7 @@ void Engine::cloneTree(const GameObject& src, Transform* parent, detail::CloneCo
     copy->cloner_ = c->cloner_;
     ctx.map[c.get()] = copy.get();
     copy->owner_ = &g;
+    g.marked(*copy);
     g.components_.push_back(std::move(copy));
   }
   for (Transform* child : src.transform_->children_)

@@ -143,6 +143,13 @@ class GameObject final : public Object {
     return nullptr;
   }
   const std::pmr::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // A mark for each exact type of component ever put on the object (a few types share a mark):
+  // a walk looking for some types can pass over an object whose marks hold none of theirs
+  // without reading its components.
+  static uint64_t typeMark(const std::type_info& t) {
+    return uint64_t{1} << ((reinterpret_cast<uintptr_t>(&t) >> 3) * 0x9E3779B97F4A7C15ull >> 58);
+  }
+  bool mayHoldAnyOf(uint64_t marks) const { return (typeMarks_ & marks) != 0; }
 
   // Sends the named method to every behaviour on this object that has it.
   bool sendMessage(std::string_view method);
@@ -183,12 +190,15 @@ class GameObject final : public Object {
     return m;
   }
 
+  void marked(const Component& c) { typeMarks_ |= typeMark(typeid(c)); }
+
   Engine* engine_;
   Transform* transform_ = nullptr;
   std::pmr::vector<std::unique_ptr<Component>> components_{recycled::containers()};
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyPending_ = false;
+  uint64_t typeMarks_ = 0;  // never cleared: a removed component's mark only costs a look
   size_t index_ = 0;  // place in the engine's object list
   bool dontDestroy_ = false;
   bool dying_ = false;  // its teardown has begun: no more activation, freed with its subtree
