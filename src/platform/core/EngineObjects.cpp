@@ -188,7 +188,8 @@ void Engine::destroyNow(GameObject& obj) {
     for (size_t i = hooked; i < end; ++i) {
       GameObject& g = *dying[i];
       for (size_t k = 0; k < g.components_.size(); ++k)
-        forEachSystem([&](EngineSystem& s) { s.componentDestroyed(*g.components_[k]); });
+        if (g.components_[k].get() != g.transform_)
+          forEachSystem([&](EngineSystem& s) { s.componentDestroyed(*g.components_[k]); });
     }
     hooked = end;
   }
