@@ -121,7 +121,11 @@ void Autopilot::scanTargets(engine::Engine& e, bool whole) {
     sweepAt_ = 0;
   }
   const size_t end = whole ? n : std::min(n, sweepAt_ + n / kSweepFrames + 1);
+  static const uint64_t kinds =
+      GameObject::typeMark(typeid(engine::HitBox)) | GameObject::typeMark(typeid(Kavrex_BuldingConfig)) |
+      GameObject::typeMark(typeid(Kavrex_TrafficConfig)) | GameObject::typeMark(typeid(Trelmo_EnemyHealth));
   e.forEachObjectInRange(sweepAt_, end, [&](GameObject& g) {
+    if (!g.mayHoldAnyOf(kinds)) return;
     for (const auto& c : g.components()) {
       // By address: one binary holds one type_info a class, and a name compare costs a strcmp.
       const std::type_info* type = &typeid(*c);

@@ -32,19 +32,70 @@ bool onCadence(int count, int cadence) {
   return count != 0 && count % cadence == 0;
 }
 
-const GameObject* findMainCamera(const engine::Transform& t) {
-  const GameObject& g = t.gameObject();
-  if (!g.activeInHierarchy() || g.destroyPending()) return nullptr;
-  if (g.compareTag("MainCamera")) return &g;
-  for (const engine::Transform* c : t.children())
-    if (const GameObject* found = findMainCamera(*c)) return found;
-  return nullptr;
+constexpr std::string_view kMainCameraTag = "MainCamera";
+
+// A walk from the roots down would meet an object when it and each object above it are active
+// and not on their way out (the top one is then a root: every object without a parent is).
+bool reachable(const GameObject& g) {
+  for (const engine::Transform* t = &g.transform(); t; t = t->parent()) {
+    const GameObject& o = t->gameObject();
+    if (!o.activeInHierarchy() || o.destroyPending()) return false;
+  }
+  return true;
+}
+
+// Whether a comes before b in the walk from the roots down, children in order.
+bool walkedBefore(const engine::Engine& eng, const GameObject& a, const GameObject& b) {
+  constexpr int kDeepest = 64;
+  const engine::Transform* ca[kDeepest];
+  const engine::Transform* cb[kDeepest];
+  int na = 0, nb = 0;
+  for (const engine::Transform* t = &a.transform(); t && na < kDeepest; t = t->parent()) ca[na++] = t;
+  for (const engine::Transform* t = &b.transform(); t && nb < kDeepest; t = t->parent()) cb[nb++] = t;
+  int i = na - 1, j = nb - 1;
+  if (ca[i] != cb[j]) return eng.rootIndex(ca[i]->gameObject()) < eng.rootIndex(cb[j]->gameObject());
+  while (i > 0 && j > 0 && ca[i - 1] == cb[j - 1]) {
+    --i;
+    --j;
+  }
+  if (i == 0 || j == 0) return i == 0 && j > 0;
+  return ca[i - 1]->siblingIndex() < cb[j - 1]->siblingIndex();
+}
+
+// Every object of the engine tagged "MainCamera", active or not, kept until a tag changes to or
+// from it (a new object is untagged until it takes a tag): the walk from the roots for the
+// first active one reads most of the scene on every hit on a soldier.
+struct TaggedCameras {
+  const engine::Engine* engine = nullptr;
+  uint64_t changes = 0;
+  std::vector<engine::LooseRef<GameObject>> objects;
+};
+
+// The first active object tagged "MainCamera" in scene order.
+const GameObject* findMainCamera(const engine::Engine& eng) {
+  static TaggedCameras kept;
+  const uint64_t changes = engine::TagField::changes(kMainCameraTag);
+  if (kept.engine != &eng || kept.changes != changes) {
+    kept.engine = &eng;
+    kept.changes = changes;
+    kept.objects.clear();
+    // Objects on their way out are left out: they never come back.
+    eng.forEachObjectInRange(0, eng.objectCount(), [&](GameObject& g) {
+      if (g.compareTag(kMainCameraTag)) kept.objects.emplace_back(&g);
+    }, true);
+  }
+  const GameObject* first = nullptr;
+  for (const auto& ref : kept.objects) {
+    const GameObject* g = ref.get();
+    if (!g || &g->engine() != &eng || !reachable(*g)) continue;
+    if (!first || walkedBefore(eng, *g, *first)) first = g;
+  }
+  return first;
 }
 
 // Rotation of the first active object tagged "MainCamera"; none counts as no rotation.
 Quat mainCameraRotation(engine::Engine& eng) {
-  for (const engine::Transform* r : eng.roots())
-    if (const GameObject* cam = findMainCamera(*r)) return cam->transform().rotation();
+  if (const GameObject* cam = findMainCamera(eng)) return cam->transform().rotation();
   return Quat{};
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -437,6 +438,93 @@ TEST_F(AimFireTest, HitBoxDamagePushesAlongTheHitObjectTurnedByTheMainCamera) {
   cam.transform().setEulerAngles({0, 90, 0});
   gm->Shoot(hitOn(soldier));
   EXPECT_TRUE(approx(soldier.getComponent<SoldierHealth>()->lastHitDirection, Vec3{0, 0, -1}));
+}
+
+// The camera found on one hit is kept; each case changes the scene between two hits so that
+// another object (or none) is the first active one tagged "MainCamera", and the next hit must
+// turn by that one.
+TEST_F(AimFireTest, TheMainCameraIsLookedUpAgainWhenTheSceneChangesBetweenHits) {
+  struct Case {
+    const char* name;
+    // Changes the scene; returns the camera the next hit must turn by (nullptr: none).
+    std::function<GameObject*(Engine&, std::vector<GameObject*>&)> change;
+  };
+  // cams: [0] "Early" (tagged, inactive, before the rest), [1] "Holder" (inactive, holds
+  // [2] "Held", tagged), [3] "Rig" holding [4] "Found" (tagged: what the first hit finds),
+  // [5] "Plain" (active, untagged, first of all), [6] "Late" (tagged, after Found).
+  const Case cases[] = {
+      {"an earlier camera activated",
+       [](Engine&, auto& c) { c[0]->setActive(true); return c[0]; }},
+      {"an earlier holder activated", [](Engine&, auto& c) { c[1]->setActive(true); return c[2]; }},
+      {"the found one deactivated", [](Engine&, auto& c) { c[4]->setActive(false); return c[6]; }},
+      {"its parent deactivated", [](Engine&, auto& c) { c[3]->setActive(false); return c[6]; }},
+      {"the found one retagged",
+       [](Engine&, auto& c) { c[4]->tag = "Untagged"; return c[6]; }},
+      {"an earlier object tagged",
+       [](Engine&, auto& c) { c[5]->tag = "MainCamera"; return c[5]; }},
+      {"the found one destroyed", [](Engine& e, auto& c) { e.destroy(*c[4]); return c[6]; }},
+      {"its parent destroyed", [](Engine& e, auto& c) { e.destroy(*c[3]); return c[6]; }},
+      {"the found one moved under an inactive holder",
+       [](Engine&, auto& c) { c[4]->transform().setParent(&c[1]->transform()); return c[6]; }},
+      {"an earlier held one moved out to an active rig",
+       [](Engine&, auto& c) {
+         c[2]->transform().setParent(&c[3]->transform());
+         c[2]->transform().setSiblingIndex(0);
+         return c[2];
+       }},
+      {"the last one retagged and the found one destroyed, a copy of it made",
+       [](Engine& e, auto& c) {
+         c[6]->tag = "Untagged";
+         GameObject& copy = e.instantiate(*c[4]);
+         copy.transform().setEulerAngles({0, 150, 0});
+         e.destroy(*c[4]);
+         return &copy;
+       }},
+      {"every camera untagged", [](Engine&, auto& c) {
+         for (GameObject* g : c) g->tag = "Untagged";
+         return static_cast<GameObject*>(nullptr);
+       }},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    rebuild();
+    GameObject& soldier = target(Kind::Soldier);
+    soldier.transform().setEulerAngles({0, 90, 0});
+    gm->Controler = Controler::player;
+    pw().enemy = true;
+    std::vector<GameObject*> cams;
+    GameObject& plain = eng.createObject("Plain");
+    GameObject& early = eng.createObject("Early");
+    early.tag = "MainCamera";
+    early.setActive(false);
+    GameObject& holder = eng.createObject("Holder");
+    holder.setActive(false);
+    GameObject& held = eng.createObject("Held", &holder.transform());
+    held.tag = "MainCamera";
+    GameObject& rig = eng.createObject("Rig");
+    GameObject& found = eng.createObject("Found", &rig.transform());
+    found.tag = "MainCamera";
+    GameObject& late = eng.createObject("Late");
+    late.tag = "MainCamera";
+    cams = {&early, &holder, &held, &rig, &found, &plain, &late};
+    const float yaws[] = {20, 0, 40, 0, 60, 80, 100};
+    for (size_t i = 0; i < cams.size(); ++i) cams[i]->transform().setEulerAngles({0, yaws[i], 0});
+
+    auto direction = [&] {
+      auto* health = soldier.getComponent<SoldierHealth>();
+      health->health = 100;
+      health->lastHitDirection = {};
+      gm->Shoot(hitOn(soldier));
+      return health->lastHitDirection;
+    };
+    const Vec3 forward = soldier.transform().forward();
+    ASSERT_TRUE(approx(direction(), found.transform().rotation() * forward));
+    GameObject* expected = tc.change(eng, cams);
+    const Vec3 want = expected ? expected->transform().rotation() * forward : forward;
+    EXPECT_TRUE(approx(direction(), want));
+    eng.frame(0);  // and once the destroys have gone through
+    EXPECT_TRUE(approx(direction(), want));
+  }
 }
 
 TEST_F(AimFireTest, ShotsMarkTheAimPointAndTheEnemyEffects) {

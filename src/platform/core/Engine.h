@@ -34,7 +34,8 @@ class Input;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
-  // A component is about to be freed (its destroy hooks have run).
+  // A component is about to be freed (its destroy hooks have run). Not told of transforms: one
+  // goes only with its object, whose other components are told of.
   virtual void componentDestroyed(Component&) {}
   // The scene has been switched and the new one built.
   virtual void sceneLoaded() {}

@@ -61,6 +61,7 @@ void Engine::cloneTree(const GameObject& src, Transform* parent, detail::CloneCo
     copy->cloner_ = c->cloner_;
     ctx.map[c.get()] = copy.get();
     copy->owner_ = &g;
+    g.marked(*copy);
     g.components_.push_back(std::move(copy));
   }
   for (Transform* child : src.transform_->children_)
@@ -187,7 +188,8 @@ void Engine::destroyNow(GameObject& obj) {
     for (size_t i = hooked; i < end; ++i) {
       GameObject& g = *dying[i];
       for (size_t k = 0; k < g.components_.size(); ++k)
-        forEachSystem([&](EngineSystem& s) { s.componentDestroyed(*g.components_[k]); });
+        if (g.components_[k].get() != g.transform_)
+          forEachSystem([&](EngineSystem& s) { s.componentDestroyed(*g.components_[k]); });
     }
     hooked = end;
   }

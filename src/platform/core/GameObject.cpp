@@ -9,6 +9,7 @@ GameObject::GameObject(Engine& e, std::string n) : name(std::move(n)), engine_(&
   transform_ = t.get();
   t->owner_ = this;
   components_.reserve(4);  // a transform and a few more: one allocation, not one a growth
+  marked(*t);
   components_.push_back(std::move(t));
 }
 
@@ -22,6 +23,7 @@ void GameObject::setActive(bool active) { engine_->setActive(*this, active); }
 void GameObject::attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component& ref = *c;
+  marked(ref);
   components_.push_back(std::move(c));
   engine_->attached(ref);
 }

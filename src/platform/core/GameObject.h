@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,40 @@ class LayerField {
   static inline uint64_t changes_ = 0;
 };
 
+// An object's tag, read as a string and set from one. Changes are counted by the tags they leave
+// and take (a few tags share a count), so what looks objects up by tag can tell when its answer
+// may have gone stale: a copy of a tagged object, too, takes its tag by a change.
+class TagField {
+ public:
+  TagField(std::string_view v = "Untagged") : value_(v) {}  // NOLINT: set from a plain string
+  TagField(const TagField& o) : value_(o.value_) {}
+  TagField& operator=(std::string_view v) {
+    if (v != value_) {
+      ++changes_[bucket(value_)];
+      ++changes_[bucket(v)];
+      value_.assign(v);
+    }
+    return *this;
+  }
+  TagField& operator=(const char* v) { return *this = std::string_view(v); }
+  TagField& operator=(const std::string& v) { return *this = std::string_view(v); }
+  TagField& operator=(const TagField& o) { return *this = std::string_view(o.value_); }
+  operator const std::string&() const { return value_; }  // NOLINT
+  operator std::string_view() const { return value_; }    // NOLINT
+  const std::string& str() const { return value_; }
+  friend bool operator==(const TagField& a, std::string_view b) { return a.value_ == b; }
+  friend bool operator==(const TagField& a, const TagField& b) { return a.value_ == b.value_; }
+  // How many times in this process an object's tag has changed to or from `tag` (or a tag
+  // that shares its count).
+  static uint64_t changes(std::string_view tag) { return changes_[bucket(tag)]; }
+
+ private:
+  static constexpr size_t kBuckets = 64;
+  static size_t bucket(std::string_view t) { return std::hash<std::string_view>{}(t) % kBuckets; }
+  std::string value_;
+  static inline uint64_t changes_[kBuckets] = {};
+};
+
 // A scene object: a name, a tag, a layer, an active flag, a transform and components.
 class GameObject final : public Object {
  public:
@@ -46,7 +81,7 @@ class GameObject final : public Object {
   GameObject& operator=(const GameObject&) = delete;
 
   std::string name;
-  std::string tag = "Untagged";
+  TagField tag;
   LayerField layer = 0;
 
   Transform& transform() { return *transform_; }
@@ -108,6 +143,13 @@ class GameObject final : public Object {
     return nullptr;
   }
   const std::pmr::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // A mark for each exact type of component ever put on the object (a few types share a mark):
+  // a walk looking for some types can pass over an object whose marks hold none of theirs
+  // without reading its components.
+  static uint64_t typeMark(const std::type_info& t) {
+    return uint64_t{1} << ((reinterpret_cast<uintptr_t>(&t) >> 3) * 0x9E3779B97F4A7C15ull >> 58);
+  }
+  bool mayHoldAnyOf(uint64_t marks) const { return (typeMarks_ & marks) != 0; }
 
   // Sends the named method to every behaviour on this object that has it.
   bool sendMessage(std::string_view method);
@@ -148,12 +190,15 @@ class GameObject final : public Object {
     return m;
   }
 
+  void marked(const Component& c) { typeMarks_ |= typeMark(typeid(c)); }
+
   Engine* engine_;
   Transform* transform_ = nullptr;
   std::pmr::vector<std::unique_ptr<Component>> components_{recycled::containers()};
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyPending_ = false;
+  uint64_t typeMarks_ = 0;  // never cleared: a removed component's mark only costs a look
   size_t index_ = 0;  // place in the engine's object list
   bool dontDestroy_ = false;
   bool dying_ = false;  // its teardown has begun: no more activation, freed with its subtree

@@ -62,6 +62,9 @@ void* allocate(std::size_t size) {
     block = l.head[k];
     if (block) {
       l.head[k] = *static_cast<void**>(static_cast<void*>(static_cast<Header*>(block) + 1));
+      // The freed blocks lie cold: the next one of the class is read for its link when it is
+      // handed out, and objects come in runs of the same sizes.
+      if (l.head[k]) __builtin_prefetch(l.head[k], 1);
       l.idle -= std::size_t{1} << k;
       --l.free[k];
     } else {

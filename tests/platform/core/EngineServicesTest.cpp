@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "platform/core/Engine.h"
 
@@ -50,3 +53,35 @@ TEST(EngineServicesTest, AServiceTornDownAfterAnotherNoLongerFindsIt) {
 }
 
 }  // namespace
+
+namespace {
+struct Part : engine::Behaviour {};
+struct Freed : engine::EngineSystem {
+  explicit Freed(engine::Engine&) {}
+  std::vector<engine::Component*> heard;
+  void componentDestroyed(engine::Component& c) override { heard.push_back(&c); }
+};
+}  // namespace
+
+// A destroyed object's components are told of, each once, its children's too; its transform,
+// which goes only with it, is not.
+TEST(EngineServicesTest, ServicesHearOfADestroyedObjectsComponentsButNotItsTransform) {
+  engine::Engine eng;
+  Freed& freed = eng.service<Freed>();
+  engine::GameObject& obj = eng.createObject("obj");
+  engine::GameObject& child = eng.createObject("child", &obj.transform());
+  engine::Component* parts[] = {&obj.addComponent<Part>(), &obj.addComponent<Part>(),
+                                &child.addComponent<Part>()};
+  engine::Component& single = child.addComponent<Part>();
+  eng.destroy(single);
+  eng.frame(0);
+  ASSERT_EQ(freed.heard, std::vector<engine::Component*>{&single});
+  freed.heard.clear();
+  eng.destroy(obj);
+  eng.frame(0);
+  std::vector<engine::Component*> heard = freed.heard;
+  std::vector<engine::Component*> want(std::begin(parts), std::end(parts));
+  std::sort(heard.begin(), heard.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(heard, want);
+}

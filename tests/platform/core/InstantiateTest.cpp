@@ -180,3 +180,57 @@ TEST_F(InstantiateTest, CopiesAreNamedExactlyWhateverBufferTheirNameReuses) {
     EXPECT_EQ(copy.transform().child(0)->gameObject().name, c.child);
   }
 }
+
+namespace {
+class Marker : public Behaviour {};
+class OtherMarker : public Behaviour {};
+}  // namespace
+
+// Walks that look for some types of component skip objects whose marks hold none of theirs:
+// a copy, and each part of it, must carry the marks of what it was given.
+TEST_F(InstantiateTest, ACopyAndItsPartsAreMarkedWithTheTypesOfTheirComponents) {
+  const uint64_t marker = GameObject::typeMark(typeid(Marker));
+  const uint64_t other = GameObject::typeMark(typeid(OtherMarker));
+  const uint64_t transform = GameObject::typeMark(typeid(Transform));
+  auto& tmpl = eng.createObject("tmpl");
+  tmpl.addComponent<Marker>();
+  auto& part = eng.createObject("part", &tmpl.transform());
+  part.addComponent<OtherMarker>();
+  for (GameObject* g : {&tmpl, &part}) EXPECT_TRUE(g->mayHoldAnyOf(transform)) << g->name;
+  EXPECT_TRUE(tmpl.mayHoldAnyOf(marker));
+  EXPECT_TRUE(part.mayHoldAnyOf(other));
+
+  GameObject& copy = eng.instantiate(tmpl);
+  GameObject& copiedPart = copy.transform().child(0)->gameObject();
+  EXPECT_TRUE(copy.mayHoldAnyOf(marker));
+  EXPECT_TRUE(copy.mayHoldAnyOf(transform));
+  EXPECT_TRUE(copiedPart.mayHoldAnyOf(other));
+  // A mark outlives its component: a look at the components then finds nothing, and no more.
+  eng.destroy(*copy.getComponent<Marker>());
+  eng.frame(0);
+  EXPECT_EQ(copy.getComponent<Marker>(), nullptr);
+  EXPECT_TRUE(copy.mayHoldAnyOf(marker));
+}
+
+// What keeps an answer by tag looks at the count of changes to and from that tag.
+TEST_F(InstantiateTest, ATagsChangesAreCountedWhenSetLeftOrCopied) {
+  const char* tag = "CountedTag";
+  auto& g = eng.createObject("g");
+  uint64_t seen = TagField::changes(tag);
+  auto changed = [&] {
+    const uint64_t now = TagField::changes(tag);
+    const bool moved = now != seen;
+    seen = now;
+    return moved;
+  };
+  g.tag = tag;
+  EXPECT_TRUE(changed()) << "taken";
+  g.tag = std::string(tag);
+  EXPECT_FALSE(changed()) << "set again to the same";
+  eng.instantiate(g);
+  EXPECT_TRUE(changed()) << "copied";
+  g.tag = "Untagged";
+  EXPECT_TRUE(changed()) << "left";
+  EXPECT_EQ(g.tag, "Untagged");
+  EXPECT_TRUE(g.compareTag("Untagged"));
+}
