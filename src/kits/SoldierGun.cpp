@@ -15,11 +15,7 @@ float headingOf(Vec3 d) {
   return std::atan2(d.x, d.z) * kRad2Deg;
 }
 float wrap(float a) {
-  a += 180.f;
-  // Within a turn the remainder is `a` itself: the call is left out.
-  if (!(std::fabs(a) < 360.f)) a = std::fmod(a, 360.f);
-  if (a < 0) a += 360.f;
-  return a - 180.f;
+  return repeatDeg(a + 180.f) - 180.f;
 }
 // Faster than this between two steps is a jump (a form change, a respawn), not running.
 constexpr float kTeleportSpeed = 80;

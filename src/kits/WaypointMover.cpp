@@ -31,27 +31,11 @@ void WaypointMover::update() {
   Vec3 ahead = points[targetIndex] - pos;
   if (ahead.sqrLength() < 1e-10f) return;
   const Vec3 direction = ahead.normalized();
-  if (!turn_.faceKnown || !sameBits(direction, turn_.direction)) {
-    turn_.faceKnown = true;
-    turn_.direction = direction;
-    turn_.face = Quat::lookRotation(direction);
+  if (!face_.known || !sameBits(direction, face_.direction)) {
+    face_ = {true, direction, Quat::lookRotation(direction)};
   }
-  const Quat face = turn_.face;
-  turnTo(t, turnSpeed <= 0 ? face : Quat::rotateTowards(was, face, turnSpeed * time::deltaTime()));
-}
-
-void WaypointMover::turnTo(Transform& t, Quat turn) {
-  const Transform* up = t.parent();
-  const Quat parentTurn = up ? up->rotation() : Quat{};
-  if (turn_.set && up == turn_.under && sameBits(parentTurn, turn_.parentTurn) &&
-      sameBits(turn, turn_.turn) && sameBits(t.localRotation(), turn_.local))
-    return;
-  t.setRotation(turn);
-  turn_.set = true;
-  turn_.under = up;
-  turn_.parentTurn = parentTurn;
-  turn_.turn = turn;
-  turn_.local = t.localRotation();
+  const Quat face = face_.turn;
+  turn_.set(t, turnSpeed <= 0 ? face : Quat::rotateTowards(was, face, turnSpeed * time::deltaTime()));
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
+#include "platform/core/Transform.h"
 
 namespace engine {
 
@@ -25,20 +26,16 @@ class WaypointMover : public Behaviour {
   void update() override;
 
  private:
-  void turnTo(Transform& t, Quat turn);
   bool paused_ = false;
   // A car on a straight stretch faces the same way frame after frame: the way it faces is
-  // worked out again only for a new direction, and set again only when something changed it
-  // (a new turn, the car's own turn, or its parent's).
-  struct Turn {
-    bool faceKnown = false;
+  // worked out again only for a new direction, and set again only when something changed it.
+  struct Face {
+    bool known = false;
     Vec3 direction{};
-    Quat face{};
-    bool set = false;
-    const Transform* under = nullptr;
-    Quat parentTurn{}, turn{}, local{};
+    Quat turn{};
   };
-  Turn turn_;
+  Face face_;
+  KeptTurn turn_;
 };
 
 }  // namespace engine

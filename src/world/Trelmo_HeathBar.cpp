@@ -17,16 +17,8 @@ constexpr float kOffCanvas = -1.0e5f;
 
 void Trelmo_HeathBar::lateUpdate() {
   engine::Transform& t = transform();
-  const engine::Transform* up = t.parent();
-  const engine::Quat parentTurn = up ? up->rotation() : engine::Quat{};
-  if (!turned_ || up != turnedUnder_ || !engine::sameBits(parentTurn, parentTurn_) ||
-      !engine::sameBits(t.localRotation(), localTurn_)) {
-    t.setRotation(engine::Quat::euler(kFacing));
-    turned_ = true;
-    turnedUnder_ = up;
-    parentTurn_ = parentTurn;
-    localTurn_ = t.localRotation();
-  }
+  static const engine::Quat facing = engine::Quat::euler(kFacing);
+  turn_.set(t, facing);
 
   // The widgets place themselves on the reference canvas, which the screen stretches; projecting
   // onto a screen of the canvas's own size lands in canvas units directly.

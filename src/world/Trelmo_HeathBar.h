@@ -5,9 +5,9 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/RecycledHeap.h"
+#include "platform/core/Transform.h"
 
 namespace engine {
-class Transform;
 class Widget;
 }  // namespace engine
 
@@ -25,11 +25,6 @@ class Trelmo_HeathBar : public engine::Behaviour {
  private:
   engine::recycled::Vector<engine::Widget*> widgets_;
   bool found_ = false;
-  // The turn last set, and the enemy's turn it was set under: an enemy that did not turn leaves
-  // the bar turned as it was, and setting it again would only make its position be worked out
-  // anew.
-  bool turned_ = false;
-  const engine::Transform* turnedUnder_ = nullptr;
-  engine::Quat parentTurn_{};
-  engine::Quat localTurn_{};
+  // An enemy that did not turn leaves the bar turned as it was.
+  engine::KeptTurn turn_;
 };

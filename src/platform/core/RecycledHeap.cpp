@@ -19,7 +19,6 @@ struct FreeLists {
   void* head[kLargestClass + 1] = {};
   std::size_t made[kLargestClass + 1] = {};  // blocks of each class ever taken from the heap
   std::size_t free[kLargestClass + 1] = {};  // blocks of each class on its list
-  std::size_t idle = 0;
 };
 
 // New blocks come in runs that grow with what the class has needed so far (as many again, up to
@@ -30,7 +29,6 @@ constexpr std::size_t kRunBytes = std::size_t{1} << 20;
 void push(FreeLists& l, int k, void* block) {
   *static_cast<void**>(static_cast<void*>(static_cast<Header*>(block) + 1)) = l.head[k];
   l.head[k] = block;
-  l.idle += std::size_t{1} << k;
   ++l.free[k];
 }
 
@@ -65,7 +63,6 @@ void* allocate(std::size_t size) {
       // The freed blocks lie cold: the next one of the class is read for its link when it is
       // handed out, and objects come in runs of the same sizes.
       if (l.head[k]) __builtin_prefetch(l.head[k], 1);
-      l.idle -= std::size_t{1} << k;
       --l.free[k];
     } else {
       const std::size_t size = std::size_t{1} << k;
@@ -98,7 +95,12 @@ void release(void* p) {
   push(lists(), static_cast<int>(k), block);
 }
 
-std::size_t idleBytes() { return lists().idle; }
+std::size_t idleBytes() {
+  const FreeLists& l = lists();
+  std::size_t bytes = 0;
+  for (int k = kSmallestClass; k <= kLargestClass; ++k) bytes += l.free[k] << k;
+  return bytes;
+}
 
 int sizeClass(std::size_t size) {
   const std::size_t bytes = size + sizeof(Header);

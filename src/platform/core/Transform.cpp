@@ -226,4 +226,18 @@ bool Transform::isChildOf(const Transform& other) const {
   return false;
 }
 
+void KeptTurn::set(Transform& t, Quat turn) {
+  const Transform* up = t.parent();
+  const Quat parentTurn = up ? up->rotation() : Quat{};
+  if (set_ && up == under_ && sameBits(parentTurn, parentTurn_) && sameBits(turn, turn_) &&
+      sameBits(t.localRotation(), local_))
+    return;
+  t.setRotation(turn);
+  set_ = true;
+  under_ = up;
+  parentTurn_ = parentTurn;
+  turn_ = turn;
+  local_ = t.localRotation();
+}
+
 }  // namespace engine

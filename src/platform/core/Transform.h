@@ -140,4 +140,17 @@ class Transform final : public Component {
   mutable WorldPose world_{};
 };
 
+// Sets a world rotation again only when that would change something: the same turn, under the
+// same parent at the same turn, onto the local rotation it left, is there already, and setting it
+// would only have the pose worked out anew (a bar that faces one way, a car on a straight).
+class KeptTurn {
+ public:
+  void set(Transform& t, Quat turn);
+
+ private:
+  bool set_ = false;
+  const Transform* under_ = nullptr;
+  Quat parentTurn_{}, turn_{}, local_{};
+};
+
 }  // namespace engine

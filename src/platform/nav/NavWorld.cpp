@@ -127,12 +127,12 @@ bool NavWorld::Impl::snap(Vec3 p, dtPolyRef& ref, Vec3& out) const {
   if (!query || !p.isFinite()) return false;
   // Every chaser sends the player's position each frame: the same point, asked again and again.
   LastSnap& l = lastSnap;
-  if (l.mesh == mesh && l.version == version && sameBits(l.asked, p)) {
+  if (l.version == version && sameBits(l.asked, p)) {
     ref = l.ref;
     if (l.ref) out = l.out;
     return l.ref != 0;
   }
-  l = {mesh, version, p, 0, {}};
+  l = {version, p, 0, {}};
   Vec3 at;
   if (dtStatusFailed(query->findNearestPoly(fp(p), fp(kQueryExtents), &filter, &ref, fp(at))) ||
       !ref) {

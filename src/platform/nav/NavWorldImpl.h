@@ -167,9 +167,9 @@ struct NavWorld::Impl {
   // The nearest point of the mesh within kQueryExtents of p (Detour's own search may give one
   // further off: it looks at polygons whose bounds reach the box).
   bool snap(Vec3 p, dtPolyRef& ref, Vec3& out) const;
-  // The last point snapped, on the mesh as it was (a rebuilt tile moves `version` on).
+  // The last point snapped, on the mesh as it was (a rebuilt tile or a new mesh moves `version`
+  // on).
   struct LastSnap {
-    const dtNavMesh* mesh = nullptr;
     uint32_t version = 0;
     Vec3 asked{};
     dtPolyRef ref = 0;  // 0: nothing near

@@ -355,7 +355,18 @@ struct FlatBoxes {
   };
   std::vector<MaskBlocks> maskBlocks;
   uint64_t layersSeen = 0;
-  const std::vector<const Block*>* blocksOn(uint32_t mask);
+  // Null past the few masks kept. In line: every ray asks, and the list is mostly still right.
+  const std::vector<const Block*>* blocksOn(uint32_t mask) {
+    for (MaskBlocks& m : maskBlocks)
+      if (m.mask == mask) return m.seen == layersSeen ? &m.blocks : &refill(m);
+    return maskBlocks.size() < 8 ? &keepMask(mask) : nullptr;
+  }
+  std::vector<const Block*>& refill(MaskBlocks& m);
+  std::vector<const Block*>& keepMask(uint32_t mask);
+  // The layer bits are as worked out last, with `joinsAll` the layer joins now.
+  bool layersCurrent(uint64_t joinsAll) const {
+    return !layersStale && layerChanges == LayerField::changes() && layerJoins == joinsAll;
+  }
 
   FlatBoxes();
   size_t size() const { return proxies.size(); }

@@ -221,11 +221,9 @@ struct RaySlabs {
 
 void PhysicsWorld::Impl::refreshBoxLayers() {
   FlatBoxes& boxes = broadphase.boxes;
-  const uint64_t changes = LayerField::changes();
-  if (!boxes.layersStale && boxes.layerChanges == changes && boxes.layerJoins == layerJoinsAll)
-    return;
+  if (boxes.layersCurrent(layerJoinsAll)) return;
   boxes.layersStale = false;
-  boxes.layerChanges = changes;
+  boxes.layerChanges = LayerField::changes();
   boxes.layerJoins = layerJoinsAll;
   auto bitsOf = [this](int id) {
     const Collider* c = colliders[id]->collider;
@@ -247,34 +245,25 @@ void PhysicsWorld::Impl::refreshBoxLayers() {
   ++boxes.layersSeen;
 }
 
-const std::vector<const FlatBoxes::Block*>* FlatBoxes::blocksOn(uint32_t mask) {
-  MaskBlocks* e = nullptr;
-  for (MaskBlocks& m : maskBlocks)
-    if (m.mask == mask) {
-      e = &m;
-      break;
-    }
-  if (!e) {
-    if (maskBlocks.size() >= 8) return nullptr;
-    e = &maskBlocks.emplace_back();
-    e->mask = mask;
-    e->blocks.reserve(blocks.capacity());
-  } else if (e->seen == layersSeen) {
-    return &e->blocks;
-  }
-  e->seen = layersSeen;
-  e->blocks.clear();
+std::vector<const FlatBoxes::Block*>& FlatBoxes::keepMask(uint32_t mask) {
+  MaskBlocks& m = maskBlocks.emplace_back();
+  m.mask = mask;
+  m.blocks.reserve(blocks.capacity());
+  return refill(m);
+}
+
+std::vector<const FlatBoxes::Block*>& FlatBoxes::refill(MaskBlocks& m) {
+  m.seen = layersSeen;
+  m.blocks.clear();
   for (const Block& k : blocks)
-    if (k.anyLayers & mask) e->blocks.push_back(&k);
-  return &e->blocks;
+    if (k.anyLayers & m.mask) m.blocks.push_back(&k);
+  return m.blocks;
 }
 
 void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
   FlatBoxes& boxes = broadphase.boxes;
   // Looked at here, so the ray pays no call while nothing changed.
-  if (boxes.layersStale || boxes.layerChanges != LayerField::changes() ||
-      boxes.layerJoins != layerJoinsAll)
-    refreshBoxLayers();
+  if (!boxes.layersCurrent(layerJoinsAll)) refreshBoxLayers();
   const float o[3] = {cb.o.x, cb.o.y, cb.o.z}, d[3] = {cb.d.x, cb.d.y, cb.d.z};
   bool flat[3];
   float inv[3];
@@ -302,15 +291,8 @@ void PhysicsWorld::Impl::traverseBoxes(CastCallback& cb) {
     nearPad[i] = _mm_set1_ps(up ? -cb.radius : cb.radius);  // x + -r is x - r, bit for bit
     farPad[i] = _mm_set1_ps(up ? cb.radius : -cb.radius);
   }
-  // Only the blocks with a box on the mask's layers are walked; their list, when kept and still
-  // right, is looked up here, without a call.
-  const std::vector<const FlatBoxes::Block*>* on = nullptr;
-  for (const FlatBoxes::MaskBlocks& m : boxes.maskBlocks)
-    if (m.mask == layerMask) {
-      if (m.seen == boxes.layersSeen) on = &m.blocks;
-      break;
-    }
-  if (!on) on = boxes.blocksOn(layerMask);
+  // Only the blocks with a box on the mask's layers are walked.
+  const std::vector<const FlatBoxes::Block*>* on = boxes.blocksOn(layerMask);
   if (!on) {
     rayBlocks.clear();
     for (const FlatBoxes::Block& k : boxes.blocks)
